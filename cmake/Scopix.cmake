@@ -1,0 +1,56 @@
+# Shared build helpers.
+
+# scopix_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [ENV <VAR=value...>]
+#             [NO_MAIN] [TIMEOUT <seconds>])
+# A GoogleTest executable registered with CTest. Every test gets its own
+# registry file and runs the message service in scripted mode, so nothing
+# touches the user's settings or blocks on a modal box. GUI adds a
+# QApplication-based main and the offscreen platform.
+function(scopix_test name)
+  if(NOT SCOPIX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "GUI;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Core Qt6::Test)
+  if(NOT T_NO_MAIN)
+    if(T_GUI)
+      target_link_libraries(${name} PRIVATE scopix_testmain_gui)
+    else()
+      target_link_libraries(${name} PRIVATE scopix_testmain)
+    endif()
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set(_work ${CMAKE_BINARY_DIR}/testwork/${name})
+  set(_env
+    "QT_QPA_PLATFORM=offscreen"
+    "SCOPIX_REGISTRY=${_work}/registry.reg"
+    "SCOPIX_TEST_WORK=${_work}"
+    "SCOPIX_BIN_DIR=${SCOPIX_BIN_DIR}"
+    "SCOPIX_MESSAGES=script"
+    "LC_ALL=C.UTF-8"
+    ${T_ENV})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+  file(MAKE_DIRECTORY ${_work})
+endfunction()
+
+# scopix_package(<Name> SOURCES <files...> [LIBS <targets...>])
+# A plug-in package: a loadable module <Name>.bpl in bin/Scopix beside the
+# program, linked against the run-time library.
+function(scopix_package name)
+  cmake_parse_arguments(P "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_OUTPUT_DIR)
+    set(P_OUTPUT_DIR ${SCOPIX_PACKAGE_DIR})
+  endif()
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".bpl" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/.."
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE sxmoi Qt6::Widgets Qt6::Xml ${P_LIBS})
+endfunction()
