@@ -4,7 +4,8 @@ namespace {
 
 QString hexField(unsigned value, int width)
 {
-    return QLatin1Char('$') + QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+    return QLatin1Char('$') +
+           QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
 }
 
 // One "$"-led hex field at a fixed position.

@@ -43,7 +43,8 @@ constexpr std::uint8_t PasspStateLastCopied = 6;
 #pragma pack(push, 1)
 
 // Five packed bytes that address one passport.
-struct TPasspHead {
+struct TPasspHead
+{
     std::uint8_t StationID = 0;
     std::uint8_t PasspType = 0;
     std::uint8_t GroupID = 0;
@@ -88,7 +89,8 @@ using TFileTime = std::uint64_t;
 
 // The 24-byte passport value record. Fields that are not naturally aligned are
 // reached through accessors that copy bytes, never through casts.
-struct TPassp {
+struct TPassp
+{
     TPasspHead Head;
     std::uint8_t Reserved[4];
     std::uint8_t TimestampBytes[8];

@@ -1,10 +1,13 @@
 #include "passprecords.h"
 
+#include "qtgtest.h"
+
 #include <gtest/gtest.h>
 
 TEST(PasspHeadText, BothDirections)
 {
-    struct Case {
+    struct Case
+    {
         TPasspHead head;
         const char *text;
     };

@@ -1,0 +1,163 @@
+#include "sxutils.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sx {
+
+QString GuidToString(const QUuid &id)
+{
+    return id.toString(QUuid::WithBraces).toUpper();
+}
+
+QString GuidToPlainString(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> ParseGuid(const QString &text)
+{
+    const QString t = text.trimmed();
+    QString body;
+    if (t.size() == 38 && t.front() == QLatin1Char('{') && t.back() == QLatin1Char('}'))
+        body = t.mid(1, 36);
+    else if (t.size() == 36)
+        body = t;
+    else
+        return std::nullopt;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        const bool dash = (i == 8 || i == 13 || i == 18 || i == 23);
+        if (dash ? c != QLatin1Char('-') : !std::isxdigit(c.toLatin1()))
+            return std::nullopt;
+    }
+    const QUuid id = QUuid::fromString(body);
+    if (id.isNull() && body != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+QString BytesToHex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex()).toUpper();
+}
+
+std::optional<QByteArray> HexToBytes(const QString &text)
+{
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() > 127 || !std::isxdigit(c.toLatin1()))
+            return std::nullopt;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+namespace {
+
+template <typename T> QString formatShortest(T value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[512];
+    const T mag = std::fabs(value);
+    const auto fmt = (mag >= T(1e-5) && mag < T(1e15)) ? std::chars_format::fixed
+                                                       : std::chars_format::scientific;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, fmt);
+    QString s = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (fmt == std::chars_format::scientific) {
+        // "1e-07" -> "1E-7"
+        const int e = s.indexOf(QLatin1Char('e'));
+        QString mant = s.left(e), exp = s.mid(e + 1);
+        const QChar sign = exp.front();
+        exp.remove(0, 1);
+        while (exp.size() > 1 && exp.front() == QLatin1Char('0'))
+            exp.remove(0, 1);
+        s = mant + QLatin1Char('E') + (sign == QLatin1Char('-') ? QStringLiteral("-") : QString()) +
+            exp;
+    }
+    return s;
+}
+
+} // namespace
+
+QString FormatReal(double value)
+{
+    return formatShortest(value);
+}
+
+QString FormatReal(float value)
+{
+    return formatShortest(value);
+}
+
+std::optional<double> ParseReal(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty())
+        return std::nullopt;
+    const QByteArray b = t.toLatin1();
+    double v = 0;
+    const char *first = b.constData();
+    if (*first == '+')
+        ++first;
+    const auto res = std::from_chars(first, b.constData() + b.size(), v);
+    if (res.ec != std::errc() || res.ptr != b.constData() + b.size())
+        return std::nullopt;
+    return v;
+}
+
+QString FormatBool(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+std::optional<bool> ParseBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const long long n = t.toLongLong(&ok);
+    if (ok)
+        return n != 0;
+    return std::nullopt;
+}
+
+namespace {
+
+// The classic Windows system colours, by index (COLOR_*), in their default look.
+constexpr quint32 kSystemColors[] = {
+    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xC8D0D4, 0xC8D0D4};
+
+} // namespace
+
+QColor ColorFromWin(quint32 value)
+{
+    if (value & 0xFF000000u) {
+        const quint32 index = value & 0xFFu;
+        value = index < std::size(kSystemColors) ? kSystemColors[index] : 0;
+    }
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+quint32 ColorToWin(const QColor &color)
+{
+    return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
+}
+
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace sx

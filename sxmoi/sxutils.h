@@ -1,0 +1,48 @@
+#pragma once
+
+// Text forms shared by every file the system writes: GUIDs, hex blocks, reals,
+// Booleans and Windows colour numbers. One implementation for all modules.
+
+#include "sxmoiglobal.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace sx {
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
+SXMOI_EXPORT QString GuidToString(const QUuid &id);
+// Same without braces (file names of mnemos).
+SXMOI_EXPORT QString GuidToPlainString(const QUuid &id);
+// Strict: the braced or plain 36-character form, any case; nullopt otherwise.
+SXMOI_EXPORT std::optional<QUuid> ParseGuid(const QString &text);
+
+// Upper-case hex, two characters a byte, no separator.
+SXMOI_EXPORT QString BytesToHex(const QByteArray &bytes);
+// nullopt for odd length or a non-hex character.
+SXMOI_EXPORT std::optional<QByteArray> HexToBytes(const QString &text);
+
+// C locale, point as separator, no trailing zeros ("1.5", "20", "-0.25").
+SXMOI_EXPORT QString FormatReal(double value);
+// Shortest text that reads back to the same single-precision value.
+SXMOI_EXPORT QString FormatReal(float value);
+// C locale; accepts a comma as separator too (files written on a comma locale).
+SXMOI_EXPORT std::optional<double> ParseReal(const QString &text);
+
+SXMOI_EXPORT QString FormatBool(bool value);
+// "true"/"false" in any case, or a number (nonzero is True).
+SXMOI_EXPORT std::optional<bool> ParseBool(const QString &text);
+
+// Windows colour integer (red in the low byte). System colours (high byte set)
+// map to a fixed palette entry.
+SXMOI_EXPORT QColor ColorFromWin(quint32 value);
+SXMOI_EXPORT quint32 ColorToWin(const QColor &color);
+
+// Halves go to the even neighbour.
+SXMOI_EXPORT int RoundHalfEven(double value);
+
+} // namespace sx

@@ -1,0 +1,75 @@
+#include "sxutils.h"
+
+#include "qtgtest.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace sx;
+
+TEST(SxUtils, GuidText)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("{a5b9288f-2396-4bae-8679-e3b30f700c39}"));
+    EXPECT_EQ(GuidToString(id), QStringLiteral("{A5B9288F-2396-4BAE-8679-E3B30F700C39}"));
+    EXPECT_EQ(GuidToPlainString(id), QStringLiteral("A5B9288F-2396-4BAE-8679-E3B30F700C39"));
+    EXPECT_EQ(ParseGuid(QStringLiteral("A5B9288F-2396-4BAE-8679-E3B30F700C39")), id);
+    EXPECT_EQ(ParseGuid(QStringLiteral("{a5b9288f-2396-4bae-8679-e3b30f700c39}")), id);
+    for (const char *bad :
+         {"", "{}", "not-a-guid", "{A5B9288F-2396-4BAE-8679-E3B30F700C3}",
+          "{A5B9288F-2396-4BAE-8679-E3B30F700C3Z}", "{A5B9288F+2396-4BAE-8679-E3B30F700C39}"})
+        EXPECT_FALSE(ParseGuid(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(SxUtils, Hex)
+{
+    EXPECT_EQ(BytesToHex(QByteArray("\x00\x1f\xab", 3)), QStringLiteral("001FAB"));
+    EXPECT_EQ(HexToBytes(QStringLiteral("001fab")), QByteArray("\x00\x1f\xab", 3));
+    EXPECT_FALSE(HexToBytes(QStringLiteral("0")).has_value());
+    EXPECT_FALSE(HexToBytes(QStringLiteral("0G")).has_value());
+}
+
+TEST(SxUtils, RealsAreWrittenInTheCLocale)
+{
+    std::setlocale(LC_ALL, "ru_RU.UTF-8"); // a comma locale, where installed
+    struct Case
+    {
+        double v;
+        const char *text;
+    };
+    for (const Case c : {Case{1.5, "1.5"}, Case{20, "20"}, Case{-0.25, "-0.25"}, Case{0, "0"},
+                         Case{100000, "100000"}, Case{0.1, "0.1"}, Case{1e-7, "1E-7"}})
+        EXPECT_EQ(FormatReal(c.v), QString::fromLatin1(c.text));
+    EXPECT_EQ(FormatReal(0.1f), QStringLiteral("0.1"));
+    EXPECT_EQ(FormatReal(3.3f), QStringLiteral("3.3"));
+    EXPECT_EQ(ParseReal(QStringLiteral("1.5")), 1.5);
+    EXPECT_EQ(ParseReal(QStringLiteral("1,5")), 1.5);
+    EXPECT_EQ(ParseReal(QStringLiteral(" -2E3 ")), -2000.0);
+    EXPECT_FALSE(ParseReal(QStringLiteral("1.5x")).has_value());
+    EXPECT_FALSE(ParseReal(QString()).has_value());
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(SxUtils, Bools)
+{
+    EXPECT_EQ(ParseBool(QStringLiteral("TRUE")), true);
+    EXPECT_EQ(ParseBool(QStringLiteral("False")), false);
+    EXPECT_EQ(ParseBool(QStringLiteral("-1")), true);
+    EXPECT_EQ(ParseBool(QStringLiteral("0")), false);
+    EXPECT_FALSE(ParseBool(QStringLiteral("yes")).has_value());
+}
+
+TEST(SxUtils, WindowsColours)
+{
+    EXPECT_EQ(ColorFromWin(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorToWin(QColor(0, 0, 255)), 0xFF0000u);
+    EXPECT_EQ(ColorFromWin(0xFF00000F), QColor(0xD4, 0xD0, 0xC8)); // clBtnFace
+}
+
+TEST(SxUtils, RoundsHalvesToEven)
+{
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(2.6), 3);
+}
