@@ -1,0 +1,51 @@
+#pragma once
+
+// Daemon end: a TCP listener that gives every accepted connection its own
+// thread, its own Qt Remote Objects host and its own channel handler. A call
+// that blocks (a hanging write) stalls only its own connection, and closing a
+// connection frees everything its client created.
+
+#include "wire.h"
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+
+namespace scopix::opcda::remote {
+
+// One per connection, living in that connection's thread.
+class ChannelHandler
+{
+public:
+    virtual ~ChannelHandler() = default;
+    virtual QByteArray handle(const QByteArray &request) = 0;
+    // Set by the host before the first request: sends a notification.
+    std::function<void(const QByteArray &)> notify;
+};
+
+using ChannelHandlerFactory = std::function<std::unique_ptr<ChannelHandler>()>;
+
+class DaemonHost : public QTcpServer
+{
+    Q_OBJECT
+public:
+    DaemonHost(ChannelHandlerFactory factory, const WireLimits &limits, QObject *parent = nullptr);
+    ~DaemonHost() override;
+
+    bool start(const QHostAddress &address, quint16 port);
+    int connectionCount() const { return m_connections.loadRelaxed(); }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    ChannelHandlerFactory m_factory;
+    WireLimits m_limits;
+    QAtomicInt m_connections;
+};
+
+} // namespace scopix::opcda::remote

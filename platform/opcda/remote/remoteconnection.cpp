@@ -1,0 +1,163 @@
+#include "remoteconnection.h"
+
+#include "rep_remotechannel_replica.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRemoteObjectNode>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace scopix::opcda::remote {
+
+RemoteConnection::RemoteConnection(const QUrl &url, int timeoutMs, QObject *parent)
+    : QObject(parent), m_url(url), m_timeoutMs(timeoutMs),
+      m_node(std::make_unique<QRemoteObjectNode>())
+{
+}
+
+RemoteConnection::~RemoteConnection()
+{
+    m_handler = nullptr;
+    delete m_replica;
+    m_replica = nullptr;
+}
+
+void RemoteConnection::setHeartbeatMs(int ms)
+{
+    m_node->setHeartbeatInterval(ms);
+}
+
+void RemoteConnection::setNotifyHandler(std::function<void(const QByteArray &)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+bool RemoteConnection::open()
+{
+    if (m_replica)
+        return !m_lost && m_replica->isReplicaValid();
+    m_lost = true; // until the channel is there
+    m_lostReported = true;
+    if (m_url.scheme() != QLatin1String("tcp") || m_url.host().isEmpty() || m_url.port() <= 0)
+        return false;
+
+    // Our own socket rather than connectToNode(): a refused connection then
+    // fails at once instead of being retried until the time-out.
+    QElapsedTimer clock;
+    clock.start();
+    auto *socket = new QTcpSocket(m_node.get());
+    {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+        connect(socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        socket->connectToHost(m_url.host(), quint16(m_url.port()));
+        timer.start(m_timeoutMs);
+        ++m_callDepth;
+        loop.exec();
+        --m_callDepth;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->abort();
+        return false;
+    }
+    m_node->addClientSideConnection(socket);
+    m_replica = m_node->acquire<RemoteChannelReplica>(QStringLiteral("ScopixOpcChannel"));
+    if (!m_replica)
+        return false;
+    connect(m_replica, &RemoteChannelReplica::notify, this, &RemoteConnection::onNotify);
+    connect(m_replica, &QRemoteObjectReplica::stateChanged, this,
+            [this](QRemoteObjectReplica::State state, QRemoteObjectReplica::State) {
+                onStateChanged(int(state));
+            });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { onStateChanged(-1); });
+    ++m_callDepth;
+    const bool ok = m_replica->waitForSource(int(qMax<qint64>(1, m_timeoutMs - clock.elapsed())));
+    --m_callDepth;
+    if (!ok)
+        return false;
+    m_lost = false;
+    m_lostReported = false;
+    m_wasValid = true;
+    if (!m_pending.isEmpty())
+        scheduleFlush();
+    return true;
+}
+
+CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)
+{
+    if (m_lost || !m_replica || m_replica->state() != QRemoteObjectReplica::Valid) {
+        markLost();
+        return CallStatus::Lost;
+    }
+    ++m_callDepth;
+    QRemoteObjectPendingReply<QByteArray> pending = m_replica->call(request);
+    const bool finished = pending.waitForFinished(m_timeoutMs);
+    --m_callDepth;
+    if (!m_pending.isEmpty())
+        scheduleFlush();
+    if (finished && pending.error() == QRemoteObjectPendingCall::NoError) {
+        *reply = pending.returnValue();
+        return CallStatus::Ok;
+    }
+    if (m_lost || m_replica->state() != QRemoteObjectReplica::Valid) {
+        markLost();
+        return CallStatus::Lost;
+    }
+    return CallStatus::TimedOut;
+}
+
+void RemoteConnection::onNotify(const QByteArray &payload)
+{
+    if (m_lost)
+        return;
+    m_pending.enqueue(payload);
+    scheduleFlush();
+}
+
+void RemoteConnection::onStateChanged(int state)
+{
+    if (state == QRemoteObjectReplica::Valid)
+        return;
+    if (m_wasValid)
+        markLost();
+}
+
+void RemoteConnection::markLost()
+{
+    if (!m_lost) {
+        m_lost = true;
+        m_pending.clear();
+    }
+    if (m_wasValid && !m_lostReported) {
+        m_lostReported = true;
+        QMetaObject::invokeMethod(this, &RemoteConnection::connectionLost, Qt::QueuedConnection);
+    }
+}
+
+void RemoteConnection::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &RemoteConnection::flush, Qt::QueuedConnection);
+}
+
+void RemoteConnection::flush()
+{
+    m_flushScheduled = false;
+    // Inside a waiting call the queue stays; call() reschedules when it ends.
+    if (m_callDepth > 0)
+        return;
+    QPointer<RemoteConnection> self(this);
+    while (self && !m_pending.isEmpty() && m_callDepth == 0 && !m_lost) {
+        const QByteArray payload = m_pending.dequeue();
+        if (m_handler)
+            m_handler(payload);
+    }
+}
+
+} // namespace scopix::opcda::remote

@@ -1,0 +1,87 @@
+#include "wire.h"
+
+#include "qtgtest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace scopix::opcda::remote;
+
+TEST(Wire, RoundTripOfEveryField)
+{
+    WireWriter w;
+    const QUuid id = QUuid::createUuid();
+    w.u8(7)
+        .u16(0xBEEF)
+        .u32(0xC0040007u)
+        .i32(-5)
+        .u64(0x0123456789ABCDEFull)
+        .i64(-9)
+        .f32(1.5f)
+        .f64(-0.25)
+        .boolean(true)
+        .str(QStringLiteral("Тег.1"))
+        .bytes(QByteArray("\x00\x01", 2))
+        .uuid(id);
+    const QByteArray data = w.take();
+    WireReader r(data, WireLimits{});
+    EXPECT_EQ(r.u8(), 7);
+    EXPECT_EQ(r.u16(), 0xBEEF);
+    EXPECT_EQ(r.u32(), 0xC0040007u);
+    EXPECT_EQ(r.i32(), -5);
+    EXPECT_EQ(r.u64(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(r.i64(), -9);
+    EXPECT_EQ(r.f32(), 1.5f);
+    EXPECT_EQ(r.f64(), -0.25);
+    EXPECT_TRUE(r.boolean());
+    EXPECT_EQ(r.str(), QStringLiteral("Тег.1"));
+    EXPECT_EQ(r.bytes(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(r.uuid(), id);
+    EXPECT_TRUE(r.atEnd());
+}
+
+// Hostile frames: each must fail the reader without allocating what it claims.
+TEST(Wire, RejectsOverLimitAndShortData)
+{
+    WireLimits limits;
+    limits.maxStringChars = 8;
+    struct Case
+    {
+        const char *name;
+        std::function<void(WireWriter &)> write;
+        std::function<void(WireReader &)> read;
+    };
+    const Case cases[] = {
+        {"string longer than the limit", [](WireWriter &w) { w.str(QString(9, QChar('x'))); },
+         [](WireReader &r) { r.str(); }},
+        {"string length beyond the data", [](WireWriter &w) { w.u32(4); },
+         [](WireReader &r) { r.str(); }},
+        {"huge count", [](WireWriter &w) { w.u32(0xFFFFFFFFu); },
+         [](WireReader &r) { r.count(100); }},
+        {"count the data cannot hold", [](WireWriter &w) { w.u32(50).u32(1); },
+         [](WireReader &r) { r.count(100, 4); }},
+        {"truncated number", [](WireWriter &w) { w.u16(1); }, [](WireReader &r) { r.u32(); }},
+        {"boolean not 0 or 1", [](WireWriter &w) { w.u8(2); }, [](WireReader &r) { r.boolean(); }},
+    };
+    for (const Case &c : cases) {
+        WireWriter w;
+        c.write(w);
+        const QByteArray data = w.take();
+        WireReader r(data, limits);
+        c.read(r);
+        EXPECT_FALSE(r.ok()) << c.name;
+        // Once failed, later reads give zero and keep failing.
+        EXPECT_EQ(r.u32(), 0u) << c.name;
+        EXPECT_FALSE(r.atEnd()) << c.name;
+    }
+}
+
+TEST(Wire, FrameOverTheByteLimitIsRefusedWhole)
+{
+    WireLimits limits;
+    limits.maxFrameBytes = 16;
+    const QByteArray data(17, '\0');
+    WireReader r(data, limits);
+    EXPECT_FALSE(r.ok());
+}

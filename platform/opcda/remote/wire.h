@@ -1,0 +1,88 @@
+#pragma once
+
+// Encoding of the requests, replies and notifications that travel between the
+// client proxy and the daemon. Every read is bounded: the daemon treats what it
+// receives as untrusted, and the client treats a broken daemon the same way.
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+
+namespace scopix::opcda::remote {
+
+// Hard limits on what one request may carry. Over-limit requests are refused
+// with an error code, never truncated silently.
+struct WireLimits
+{
+    quint32 maxFrameBytes = 4u * 1024 * 1024; // one request or reply
+    quint32 maxItemsPerCall = 10000;          // item definitions, handles, values
+    quint32 maxStringChars = 4096;            // item IDs, names, values as text
+    quint32 maxPropertiesPerCall = 64;
+    quint32 maxServersPerConnection = 16;
+    quint32 maxGroupsPerServer = 1024;
+    quint32 maxConnections = 64;
+};
+
+class WireWriter
+{
+public:
+    WireWriter();
+    WireWriter &u8(quint8 v);
+    WireWriter &u16(quint16 v);
+    WireWriter &u32(quint32 v);
+    WireWriter &i32(qint32 v);
+    WireWriter &u64(quint64 v);
+    WireWriter &i64(qint64 v);
+    WireWriter &f32(float v);
+    WireWriter &f64(double v);
+    WireWriter &boolean(bool v);
+    WireWriter &str(const QString &v);
+    WireWriter &bytes(const QByteArray &v);
+    WireWriter &uuid(const QUuid &v);
+    QByteArray take() { return std::move(m_data); }
+
+private:
+    QByteArray m_data;
+    QDataStream m_out;
+};
+
+// Reads stop at the first fault (short data, over-limit count or length);
+// after that every read gives a zero value and ok() stays false.
+class WireReader
+{
+public:
+    WireReader(const QByteArray &data, const WireLimits &limits);
+    bool ok() const { return m_ok; }
+    // True when everything was read and nothing is left over.
+    bool atEnd() const;
+    void fail() { m_ok = false; }
+    const WireLimits &limits() const { return m_limits; }
+
+    quint8 u8();
+    quint16 u16();
+    quint32 u32();
+    qint32 i32();
+    quint64 u64();
+    qint64 i64();
+    float f32();
+    double f64();
+    bool boolean();
+    QString str();
+    QByteArray bytes();
+    QUuid uuid();
+    // A count of elements that follow, each at least minElementBytes long;
+    // fails when above max or when the data left cannot hold that many.
+    quint32 count(quint32 max, quint32 minElementBytes = 1);
+
+private:
+    bool need(qint64 n);
+    const QByteArray &m_data;
+    WireLimits m_limits;
+    QDataStream m_in;
+    bool m_ok = true;
+};
+
+} // namespace scopix::opcda::remote
