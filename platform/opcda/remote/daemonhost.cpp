@@ -16,9 +16,11 @@ namespace {
 class ChannelSource : public RemoteChannelSource
 {
 public:
-    explicit ChannelSource(std::unique_ptr<ChannelHandler> handler) : m_handler(std::move(handler))
+    ChannelSource(std::unique_ptr<ChannelHandler> handler, std::function<void()> drop)
+        : m_handler(std::move(handler))
     {
         m_handler->notify = [this](const QByteArray &payload) { emit notify(payload); };
+        m_handler->drop = std::move(drop);
     }
     ~ChannelSource() override { m_handler.reset(); }
     QByteArray call(QByteArray request) override { return m_handler->handle(request); }
@@ -62,7 +64,13 @@ public:
         m_host = new QRemoteObjectHost(
             QUrl(QStringLiteral("sxconn://%1").arg(serial.fetchAndAddRelaxed(1))), QUrl(),
             QRemoteObjectHost::AllowExternalRegistration);
-        m_source = new ChannelSource(m_factory());
+        QPointer<QTcpSocket> socket = m_socket;
+        m_source = new ChannelSource(m_factory(), [socket] {
+            // Queued, and without abort(): the reply of the current call still goes out.
+            if (socket)
+                QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost,
+                                          Qt::QueuedConnection);
+        });
         m_host->enableRemoting(m_source, QStringLiteral("ScopixOpcChannel"));
         m_host->addHostSideConnection(m_socket);
     }

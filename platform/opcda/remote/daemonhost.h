@@ -23,8 +23,10 @@ class ChannelHandler
 public:
     virtual ~ChannelHandler() = default;
     virtual QByteArray handle(const QByteArray &request) = 0;
-    // Set by the host before the first request: sends a notification.
+    // Set by the host before the first request: sends a notification, and
+    // drops the connection (for a client that breaks the protocol).
     std::function<void(const QByteArray &)> notify;
+    std::function<void()> drop;
 };
 
 using ChannelHandlerFactory = std::function<std::unique_ptr<ChannelHandler>()>;

@@ -95,7 +95,21 @@ CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)
     }
     ++m_callDepth;
     QRemoteObjectPendingReply<QByteArray> pending = m_replica->call(request);
-    const bool finished = pending.waitForFinished(m_timeoutMs);
+    bool finished = pending.isFinished();
+    if (!finished) {
+        // Own loop instead of waitForFinished(): it also ends when the
+        // connection drops, so a dying daemon fails the call at once.
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QRemoteObjectPendingCallWatcher watcher(pending);
+        connect(&watcher, &QRemoteObjectPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(this, &RemoteConnection::lostInternally, &loop, &QEventLoop::quit);
+        timer.start(m_timeoutMs);
+        loop.exec();
+        finished = pending.isFinished();
+    }
     --m_callDepth;
     if (!m_pending.isEmpty())
         scheduleFlush();
@@ -131,6 +145,7 @@ void RemoteConnection::markLost()
     if (!m_lost) {
         m_lost = true;
         m_pending.clear();
+        emit lostInternally();
     }
     if (m_wasValid && !m_lostReported) {
         m_lostReported = true;

@@ -44,6 +44,8 @@ public:
 signals:
     // Emitted once, from the event loop, when the daemon went away.
     void connectionLost();
+    // Ends a waiting call; not for users.
+    void lostInternally();
 
 private:
     void onNotify(const QByteArray &payload);
