@@ -106,6 +106,14 @@ DaemonHost::DaemonHost(ChannelHandlerFactory factory, const WireLimits &limits, 
 DaemonHost::~DaemonHost()
 {
     close();
+    // Ask every connection to close and give each a bounded wait; one stuck in
+    // a hanging call is left to end with the process.
+    for (const QPointer<QThread> &thread : std::as_const(m_threads)) {
+        if (!thread)
+            continue;
+        thread->quit();
+        thread->wait(2000);
+    }
 }
 
 bool DaemonHost::start(const QHostAddress &address, quint16 port)
@@ -125,6 +133,8 @@ void DaemonHost::incomingConnection(qintptr socketDescriptor)
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, [worker] { worker->start(); });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_threads.removeIf([](const QPointer<QThread> &t) { return t.isNull(); });
+    m_threads << thread;
     thread->start();
 }
 

@@ -10,7 +10,10 @@
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
 #include <QTcpServer>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -48,6 +51,7 @@ private:
     ChannelHandlerFactory m_factory;
     WireLimits m_limits;
     QAtomicInt m_connections;
+    QList<QPointer<QThread>> m_threads;
 };
 
 } // namespace scopix::opcda::remote

@@ -1,0 +1,113 @@
+#include "protocol.h"
+
+namespace scopix::opcda::remote {
+
+namespace {
+// VARTYPEs carried over the wire; anything else travels as VT_EMPTY.
+enum : quint16 {
+    VT_EMPTY = 0,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_DATE = 7,
+    VT_BSTR = 8,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23
+};
+bool IsSigned(quint16 vt)
+{
+    return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_I8 || vt == VT_INT ||
+           vt == VT_ERROR;
+}
+bool IsUnsigned(quint16 vt)
+{
+    return vt == VT_UI1 || vt == VT_UI2 || vt == VT_UI4 || vt == VT_UI8 || vt == VT_UINT;
+}
+} // namespace
+
+void WriteValue(WireWriter &w, const WireValue &v)
+{
+    const quint16 vt = v.vt;
+    if (IsSigned(vt))
+        w.u16(vt).i64(v.value.toLongLong());
+    else if (IsUnsigned(vt))
+        w.u16(vt).u64(v.value.toULongLong());
+    else if (vt == VT_R4 || vt == VT_R8 || vt == VT_DATE)
+        w.u16(vt).f64(v.value.toDouble());
+    else if (vt == VT_BOOL)
+        w.u16(vt).boolean(v.value.toBool());
+    else if (vt == VT_BSTR)
+        w.u16(vt).str(v.value.toString());
+    else
+        w.u16(VT_EMPTY);
+}
+
+WireValue ReadValue(WireReader &r)
+{
+    WireValue v;
+    v.vt = r.u16();
+    if (IsSigned(v.vt))
+        v.value = r.i64();
+    else if (IsUnsigned(v.vt))
+        v.value = r.u64();
+    else if (v.vt == VT_R4 || v.vt == VT_R8 || v.vt == VT_DATE)
+        v.value = r.f64();
+    else if (v.vt == VT_BOOL)
+        v.value = r.boolean();
+    else if (v.vt == VT_BSTR)
+        v.value = r.str();
+    else if (v.vt != VT_EMPTY)
+        r.fail();
+    return v;
+}
+
+QByteArray EncodeNotification(const DataNotification &n)
+{
+    WireWriter w;
+    w.u16(quint16(n.kind)).u32(n.serverId).u32(n.groupClientHandle).u32(n.transactionId);
+    w.i32(n.masterQuality).i32(n.masterError).u32(quint32(n.items.size()));
+    for (const ItemState &s : n.items) {
+        w.u32(s.clientHandle);
+        WriteValue(w, s.value);
+        w.u16(s.quality).u64(s.timestamp).i32(s.error);
+    }
+    return w.take();
+}
+
+bool DecodeNotification(const QByteArray &data, const WireLimits &limits, DataNotification *out)
+{
+    WireReader r(data, limits);
+    const quint16 kind = r.u16();
+    if (kind < quint16(NotifyKind::DataChange) || kind > quint16(NotifyKind::CancelComplete))
+        return false;
+    out->kind = NotifyKind(kind);
+    out->serverId = r.u32();
+    out->groupClientHandle = r.u32();
+    out->transactionId = r.u32();
+    out->masterQuality = r.i32();
+    out->masterError = r.i32();
+    const quint32 n = r.count(limits.maxItemsPerCall, 20);
+    out->items.clear();
+    out->items.reserve(n);
+    for (quint32 i = 0; i < n && r.ok(); ++i) {
+        ItemState s;
+        s.clientHandle = r.u32();
+        s.value = ReadValue(r);
+        s.quality = r.u16();
+        s.timestamp = r.u64();
+        s.error = r.i32();
+        out->items << s;
+    }
+    return r.atEnd();
+}
+
+} // namespace scopix::opcda::remote

@@ -1,0 +1,186 @@
+#include "remotesession.h"
+
+namespace scopix::opcda::remote {
+
+RemoteServerSession::RemoteServerSession(std::unique_ptr<RemoteConnection> conn,
+                                         const WireLimits &limits)
+    : m_conn(std::move(conn)), m_limits(limits)
+{
+    connect(m_conn.get(), &RemoteConnection::connectionLost, this,
+            &RemoteServerSession::connectionLost);
+    m_conn->setNotifyHandler([this](const QByteArray &p) { onNotify(p); });
+}
+
+std::unique_ptr<RemoteServerSession>
+RemoteServerSession::create(const QUrl &url, const QUuid &clsid, int timeoutMs, HRESULT32 *result)
+{
+    auto conn = std::make_unique<RemoteConnection>(url, timeoutMs);
+    if (!conn->open()) {
+        *result = hr::RPC_S_SERVER_UNAVAILABLE_;
+        return nullptr;
+    }
+    std::unique_ptr<RemoteServerSession> s(new RemoteServerSession(std::move(conn), WireLimits{}));
+    QByteArray reply;
+    const HRESULT32 code = s->invoke(Op::CreateServer, WireWriter().uuid(clsid).take(), &reply);
+    WireReader r(reply, s->m_limits);
+    r.i32();
+    s->m_serverId = r.u32();
+    *result = code;
+    if (code < 0 || !r.atEnd()) {
+        if (code >= 0)
+            *result = hr::E_FAIL_;
+        return nullptr;
+    }
+    return s;
+}
+
+RemoteServerSession::~RemoteServerSession()
+{
+    m_sinks.clear();
+    if (!m_conn->isLost()) {
+        QByteArray reply;
+        invoke(Op::ReleaseServer, {}, &reply);
+    }
+}
+
+HRESULT32 RemoteServerSession::invoke(Op op, const QByteArray &args, QByteArray *reply)
+{
+    QByteArray request = WireWriter().u16(quint16(op)).u32(m_serverId).take();
+    request += args;
+    switch (m_conn->call(request, reply)) {
+    case CallStatus::TimedOut:
+        return hr::RPC_E_TIMEOUT_;
+    case CallStatus::Lost:
+        return hr::RPC_E_DISCONNECTED_;
+    case CallStatus::Ok:
+        break;
+    }
+    WireReader r(*reply, m_limits);
+    const HRESULT32 code = r.i32();
+    return r.ok() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::addGroup(const GroupArgs &a, GroupResult *result)
+{
+    WireWriter w;
+    w.str(a.name).boolean(a.active).u32(a.requestedRate).u32(a.clientGroup).f32(a.deadband);
+    w.u32(a.locale);
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::AddGroup, w.take(), &reply);
+    if (code < 0 || code == hr::RPC_E_TIMEOUT_)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    result->serverGroup = r.u32();
+    result->revisedRate = r.u32();
+    result->offered = r.u32();
+    if (!r.atEnd())
+        return hr::E_FAIL_;
+    m_groupOfClientHandle.insert(a.clientGroup, result->serverGroup);
+    return code;
+}
+
+HRESULT32 RemoteServerSession::removeGroup(quint32 serverGroup, bool force)
+{
+    // Whatever the daemon answers, nothing more is delivered for this group:
+    // callbacks already queued here are dropped as they come out.
+    m_sinks.remove(serverGroup);
+    for (auto it = m_groupOfClientHandle.begin(); it != m_groupOfClientHandle.end();)
+        it = it.value() == serverGroup ? m_groupOfClientHandle.erase(it) : std::next(it);
+    QByteArray reply;
+    return invoke(Op::RemoveGroup, WireWriter().u32(serverGroup).boolean(force).take(), &reply);
+}
+
+HRESULT32 RemoteServerSession::addItems(quint32 serverGroup, const QList<ItemDef> &items,
+                                        QList<ItemResult> *results, QList<HRESULT32> *errors)
+{
+    if (quint32(items.size()) > m_limits.maxItemsPerCall)
+        return hr::E_INVALIDARG_;
+    WireWriter w;
+    w.u32(serverGroup).u32(quint32(items.size()));
+    for (const ItemDef &d : items)
+        w.str(d.accessPath)
+            .str(d.itemId)
+            .boolean(d.active)
+            .u32(d.clientHandle)
+            .u16(d.requestedType);
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::AddItems, w.take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    const quint32 n = r.count(m_limits.maxItemsPerCall, 14);
+    if (n != quint32(items.size()))
+        return hr::E_FAIL_;
+    results->clear();
+    errors->clear();
+    for (quint32 i = 0; i < n; ++i) {
+        ItemResult res;
+        res.serverHandle = r.u32();
+        res.canonicalType = r.u16();
+        res.accessRights = r.u32();
+        *results << res;
+        *errors << r.i32();
+    }
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::write(quint32 serverGroup, const QList<quint32> &handles,
+                                     const QList<WireValue> &values, QList<HRESULT32> *errors)
+{
+    if (handles.size() != values.size() || quint32(handles.size()) > m_limits.maxItemsPerCall)
+        return hr::E_INVALIDARG_;
+    WireWriter w;
+    w.u32(serverGroup).u32(quint32(handles.size()));
+    for (int i = 0; i < handles.size(); ++i) {
+        w.u32(handles[i]);
+        WriteValue(w, values[i]);
+    }
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::Write, w.take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    const quint32 n = r.count(m_limits.maxItemsPerCall, 4);
+    if (n != quint32(handles.size()))
+        return hr::E_FAIL_;
+    errors->clear();
+    for (quint32 i = 0; i < n; ++i)
+        *errors << r.i32();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::advise(quint32 serverGroup, Sink sink, quint32 *cookie)
+{
+    // The sink is in place before the call: the first callback may come at once.
+    m_sinks.insert(serverGroup, std::move(sink));
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::Advise, WireWriter().u32(serverGroup).take(), &reply);
+    if (code < 0) {
+        m_sinks.remove(serverGroup);
+        return code;
+    }
+    WireReader r(reply, m_limits);
+    r.i32();
+    *cookie = r.u32();
+    return code;
+}
+
+void RemoteServerSession::onNotify(const QByteArray &payload)
+{
+    DataNotification n;
+    if (!DecodeNotification(payload, m_limits, &n) || n.serverId != m_serverId)
+        return;
+    const auto group = m_groupOfClientHandle.constFind(n.groupClientHandle);
+    if (group == m_groupOfClientHandle.constEnd())
+        return;
+    const auto sink = m_sinks.constFind(group.value());
+    if (sink != m_sinks.constEnd()) {
+        const Sink copy = sink.value(); // the sink may remove its own group
+        copy(n);
+    }
+}
+
+} // namespace scopix::opcda::remote

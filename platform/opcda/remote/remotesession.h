@@ -1,0 +1,58 @@
+#pragma once
+
+// Client side of one server created in a daemon: typed calls that the proxy
+// interfaces forward to. Transport faults come back as result codes:
+// RPC_S_SERVER_UNAVAILABLE (no daemon), RPC_E_TIMEOUT (no answer within the
+// time-out), RPC_E_DISCONNECTED (the daemon went away). Data callbacks arrive
+// from the event loop, and none for a group after its RemoveGroup.
+
+#include "daemonchannel.h"
+#include "protocol.h"
+#include "remoteconnection.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace scopix::opcda::remote {
+
+class RemoteServerSession : public QObject
+{
+    Q_OBJECT
+public:
+    using Sink = std::function<void(const DataNotification &)>;
+
+    // Connects to the daemon at url and creates the server there.
+    static std::unique_ptr<RemoteServerSession> create(const QUrl &url, const QUuid &clsid,
+                                                       int timeoutMs, HRESULT32 *result);
+    ~RemoteServerSession() override;
+
+    HRESULT32 addGroup(const GroupArgs &args, GroupResult *result);
+    HRESULT32 removeGroup(quint32 serverGroup, bool force);
+    HRESULT32 addItems(quint32 serverGroup, const QList<ItemDef> &items, QList<ItemResult> *results,
+                       QList<HRESULT32> *errors);
+    HRESULT32 write(quint32 serverGroup, const QList<quint32> &handles,
+                    const QList<WireValue> &values, QList<HRESULT32> *errors);
+    HRESULT32 advise(quint32 serverGroup, Sink sink, quint32 *cookie);
+
+    bool isLost() const { return m_conn->isLost(); }
+    RemoteConnection *connection() const { return m_conn.get(); }
+
+signals:
+    void connectionLost();
+
+private:
+    RemoteServerSession(std::unique_ptr<RemoteConnection> conn, const WireLimits &limits);
+    HRESULT32 invoke(Op op, const QByteArray &args, QByteArray *reply);
+    void onNotify(const QByteArray &payload);
+
+    std::unique_ptr<RemoteConnection> m_conn;
+    WireLimits m_limits;
+    quint32 m_serverId = 0;
+    QHash<quint32, quint32> m_groupOfClientHandle; // client group handle -> server group
+    QHash<quint32, Sink> m_sinks;                  // server group -> callback
+};
+
+} // namespace scopix::opcda::remote

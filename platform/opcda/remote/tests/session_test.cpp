@@ -1,0 +1,281 @@
+// Typed calls through a daemon host in this process, over a recording backend.
+
+#include "daemonchannel.h"
+#include "remotesession.h"
+
+#include "qtgtest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace scopix::opcda::remote;
+
+namespace {
+
+constexpr HRESULT32 OPC_E_UNKNOWNITEMID = qint32(0xC0040007u);
+constexpr HRESULT32 OPC_E_BADRIGHTS = qint32(0xC0040006u);
+constexpr HRESULT32 OPC_S_UNSUPPORTEDRATE = qint32(0x0004000Du);
+
+struct Shared
+{
+    QMutex mutex;
+    QStringList calls;
+    QList<WireValue> written;
+    void log(const QString &c)
+    {
+        QMutexLocker lock(&mutex);
+        calls << c;
+    }
+};
+
+// Rate 0 is revised to 100; item "bad" is refused; a write to handle 2 is
+// refused for rights; handle 99 hangs for a second. After Advise it sends a
+// callback every 20 ms, also after RemoveGroup, so the client filter shows.
+class FakeBackend : public DaemonBackend
+{
+public:
+    explicit FakeBackend(std::shared_ptr<Shared> s) : m_s(std::move(s)) {}
+    HRESULT32 createServer(const QUuid &, quint32 *id) override
+    {
+        m_s->log("create");
+        *id = ++m_next;
+        return hr::S_OK_;
+    }
+    void releaseServer(quint32 id) override { m_s->log(QStringLiteral("release %1").arg(id)); }
+    HRESULT32 addGroup(quint32, const GroupArgs &a, GroupResult *g) override
+    {
+        m_s->log("addGroup " + a.name);
+        g->serverGroup = 1000 + a.clientGroup;
+        g->revisedRate = a.requestedRate == 0 ? 100 : a.requestedRate;
+        g->offered = OffersItemMgt | OffersSyncIO | OffersConnectionPoints;
+        m_client[g->serverGroup] = a.clientGroup;
+        return a.requestedRate == 0 ? OPC_S_UNSUPPORTEDRATE : hr::S_OK_;
+    }
+    HRESULT32 removeGroup(quint32, quint32 group, bool) override
+    {
+        m_s->log(QStringLiteral("removeGroup %1").arg(group));
+        return hr::S_OK_;
+    }
+    HRESULT32 addItems(quint32, quint32, const QList<ItemDef> &items, QList<ItemResult> *res,
+                       QList<HRESULT32> *err) override
+    {
+        m_s->log(QStringLiteral("addItems %1").arg(items.size()));
+        HRESULT32 code = hr::S_OK_;
+        for (const ItemDef &d : items) {
+            const bool bad = d.itemId == QLatin1String("bad");
+            res->append({bad ? 0u : d.clientHandle + 1, 5, 3});
+            err->append(bad ? OPC_E_UNKNOWNITEMID : hr::S_OK_);
+            if (bad)
+                code = hr::S_FALSE_;
+        }
+        return code;
+    }
+    HRESULT32 write(quint32, quint32, const QList<quint32> &handles, const QList<WireValue> &values,
+                    QList<HRESULT32> *err) override
+    {
+        m_s->log("write");
+        HRESULT32 code = hr::S_OK_;
+        for (int i = 0; i < handles.size(); ++i) {
+            if (handles[i] == 99)
+                QThread::msleep(1000);
+            {
+                QMutexLocker lock(&m_s->mutex);
+                m_s->written << values[i];
+            }
+            err->append(handles[i] == 2 ? OPC_E_BADRIGHTS : hr::S_OK_);
+            if (handles[i] == 2)
+                code = hr::S_FALSE_;
+        }
+        return code;
+    }
+    HRESULT32 advise(quint32, quint32 group, std::function<void(const DataNotification &)> sink,
+                     quint32 *cookie) override
+    {
+        *cookie = 7;
+        auto *timer = new QTimer;
+        m_timers.emplace_back(timer);
+        const quint32 client = m_client.value(group);
+        QObject::connect(timer, &QTimer::timeout, [sink, client, n = 0]() mutable {
+            DataNotification d;
+            d.groupClientHandle = client;
+            d.items << ItemState{0, WireValue{5, double(++n)}, 0x00C0, 0x01D0000000000000ull, 0};
+            sink(d);
+        });
+        timer->start(20);
+        return hr::S_OK_;
+    }
+
+private:
+    std::shared_ptr<Shared> m_s;
+    quint32 m_next = 0;
+    QHash<quint32, quint32> m_client;
+    std::vector<std::unique_ptr<QTimer>> m_timers;
+};
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        limits.maxItemsPerCall = 4;
+        limits.maxGroupsPerServer = 2;
+        limits.maxServersPerConnection = 16;
+        host = std::make_unique<DaemonHost>(
+            [s = shared, l = limits] {
+                return std::make_unique<DaemonChannel>(std::make_unique<FakeBackend>(s), l);
+            },
+            limits);
+        ASSERT_TRUE(host->start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        url = QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host->serverPort()));
+    }
+    std::unique_ptr<RemoteServerSession> open(int timeoutMs = 3000)
+    {
+        HRESULT32 code = hr::E_FAIL_;
+        auto s = RemoteServerSession::create(url, QUuid::createUuid(), timeoutMs, &code);
+        EXPECT_EQ(code, hr::S_OK_);
+        return s;
+    }
+    static void spin(int ms, const std::function<bool()> &done = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && !(done && done()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    WireLimits limits;
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::unique_ptr<DaemonHost> host;
+    QUrl url;
+};
+
+} // namespace
+
+TEST_F(SessionTest, GroupItemsAndWritesCarryResultsAndItemErrors)
+{
+    auto s = open();
+    ASSERT_TRUE(s);
+    GroupResult g;
+    EXPECT_EQ(s->addGroup({QStringLiteral("Grp0"), true, 0, 0, 0, 0}, &g), OPC_S_UNSUPPORTEDRATE);
+    EXPECT_EQ(g.revisedRate, 100u);
+    EXPECT_EQ(g.serverGroup, 1000u);
+
+    QList<ItemResult> res;
+    QList<HRESULT32> err;
+    const QList<ItemDef> defs{
+        {"", "A.1", true, 0, 0}, {"", "bad", true, 1, 0}, {"", "Тег", true, 2, 0}};
+    EXPECT_EQ(s->addItems(g.serverGroup, defs, &res, &err), hr::S_FALSE_);
+    ASSERT_EQ(err.size(), 3);
+    EXPECT_EQ(err, (QList<HRESULT32>{0, OPC_E_UNKNOWNITEMID, 0}));
+    EXPECT_EQ(res[2].serverHandle, 3u);
+
+    const QList<WireValue> values{
+        {5, 1.5}, {11, true}, {8, QStringLiteral("текст")}, {20, qint64(-7)}};
+    EXPECT_EQ(s->write(g.serverGroup, {1, 2, 3, 4}, values, &err), hr::S_FALSE_);
+    EXPECT_EQ(err, (QList<HRESULT32>{0, OPC_E_BADRIGHTS, 0, 0}));
+    QMutexLocker lock(&shared->mutex);
+    EXPECT_EQ(shared->written, values);
+}
+
+TEST_F(SessionTest, OverLimitRequestsAreRefusedBeforeTheBackend)
+{
+    auto s = open();
+    ASSERT_TRUE(s);
+    GroupResult g;
+    ASSERT_EQ(s->addGroup({"G0", true, 500, 0, 0, 0}, &g), hr::S_OK_);
+    ASSERT_EQ(s->addGroup({"G1", true, 500, 1, 0, 0}, &g), hr::S_OK_);
+    EXPECT_EQ(s->addGroup({"G2", true, 500, 2, 0, 0}, &g), hr::E_OUTOFMEMORY_);
+
+    QList<ItemResult> res;
+    QList<HRESULT32> err;
+    const QList<ItemDef> five(5, ItemDef{"", "A", true, 0, 0});
+    EXPECT_EQ(s->addItems(g.serverGroup, five, &res, &err), hr::E_INVALIDARG_);
+    const QList<ItemDef> longId{{"", QString(5000, QChar('x')), true, 0, 0}};
+    EXPECT_EQ(s->addItems(g.serverGroup, longId, &res, &err), hr::E_INVALIDARG_);
+
+    // A raw frame claiming more items than it holds, and an unknown server id.
+    RemoteConnection raw(url, 3000);
+    ASSERT_TRUE(raw.open());
+    QByteArray reply;
+    ASSERT_EQ(raw.call(WireWriter().u16(quint16(Op::CreateServer)).u32(0).uuid({}).take(), &reply),
+              CallStatus::Ok);
+    const quint32 id = [&] {
+        WireReader r(reply, limits);
+        r.i32();
+        return r.u32();
+    }();
+    const QList<QByteArray> hostile{
+        WireWriter().u16(quint16(Op::AddItems)).u32(id).u32(1000).u32(3).take(),
+        WireWriter().u16(quint16(Op::AddItems)).u32(id + 100).u32(1000).u32(0).take(),
+        WireWriter().u16(quint16(Op::AddGroup)).u32(id).take(),
+        QByteArray("\x01", 1),
+    };
+    for (const QByteArray &frame : hostile) {
+        ASSERT_EQ(raw.call(frame, &reply), CallStatus::Ok);
+        WireReader r(reply, limits);
+        EXPECT_EQ(r.i32(), hr::E_INVALIDARG_);
+    }
+    QMutexLocker lock(&shared->mutex);
+    EXPECT_EQ(shared->calls.filter("addItems").size(), 0) << shared->calls.join(',').toStdString();
+}
+
+TEST_F(SessionTest, CallbacksStopAtRemoveGroupAndNeverRunInsideACall)
+{
+    auto s = open();
+    ASSERT_TRUE(s);
+    GroupResult g;
+    ASSERT_GE(s->addGroup({"G0", true, 20, 3, 0, 0}, &g), 0);
+    int received = 0;
+    bool inCall = false;
+    bool reentered = false;
+    quint32 cookie = 0;
+    ASSERT_EQ(s->advise(
+                  g.serverGroup,
+                  [&](const DataNotification &n) {
+                      reentered = reentered || inCall;
+                      EXPECT_EQ(n.groupClientHandle, 3u);
+                      ++received;
+                  },
+                  &cookie),
+              hr::S_OK_);
+    spin(2000, [&] { return received >= 3; });
+    EXPECT_GE(received, 3);
+    // Calls while callbacks stream in: none is delivered inside a call.
+    for (int i = 0; i < 5; ++i) {
+        QList<HRESULT32> err;
+        inCall = true;
+        s->write(g.serverGroup, {1}, {WireValue{5, 1.0}}, &err);
+        inCall = false;
+        spin(30);
+    }
+    EXPECT_FALSE(reentered);
+    ASSERT_EQ(s->removeGroup(g.serverGroup, false), hr::S_OK_);
+    const int atRemove = received;
+    spin(200);
+    EXPECT_EQ(received, atRemove);
+}
+
+TEST_F(SessionTest, HangingWriteTimesOutAndUnreachableDaemonIsReported)
+{
+    auto s = open(300);
+    ASSERT_TRUE(s);
+    GroupResult g;
+    ASSERT_GE(s->addGroup({"G0", true, 500, 0, 0, 0}, &g), 0);
+    QList<HRESULT32> err;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(s->write(g.serverGroup, {99}, {WireValue{5, 1.0}}, &err), hr::RPC_E_TIMEOUT_);
+    EXPECT_LT(t.elapsed(), 900);
+
+    const quint16 port = host->serverPort();
+    host.reset();
+    HRESULT32 code = hr::S_OK_;
+    auto none = RemoteServerSession::create(QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(port)),
+                                            QUuid::createUuid(), 1000, &code);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(code, hr::RPC_S_SERVER_UNAVAILABLE_);
+}
