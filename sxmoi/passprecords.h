@@ -132,6 +132,13 @@ struct TPassp
 // Selector of a registration's polling group: 0 normal, anything else fast.
 using TPasGroup = std::uint8_t;
 
+// Alarm state of one passport as the alarm provider reports it.
+struct TAlarmState
+{
+    bool Active = false;
+    bool CheckedBack = false;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(TPasspHead) == 5, "passport head is 5 packed bytes");
@@ -147,6 +154,29 @@ static_assert(offsetof(TPassp, State) == 18);
 static_assert(offsetof(TPassp, ValueKind) == 19);
 static_assert(offsetof(TPassp, ValueBytes) == 20);
 static_assert(sizeof(TPasGroup) == 1);
+static_assert(sizeof(bool) == 1 && sizeof(TAlarmState) == 2, "alarm state is 2 bytes");
+static_assert(offsetof(TAlarmState, CheckedBack) == 1);
+
+using PPasspHead = TPasspHead *;
+using PPassp = TPassp *;
+
+// Description of one passport, filled by the host's GetPasspInfo.
+struct TPasspInfo
+{
+    QString StationName;
+    QString StationOSName;
+    QString PasspTypeName;
+    QString Cipher;
+    QString GroupName;
+    QString PasspName;
+    QString Measure;
+    float UpBorder = 0;
+    float DownBorder = 0;
+    float PreCrashUp = 0;
+    float PreCrashDown = 0;
+    float CrashUp = 0;
+    float CrashDown = 0;
+};
 
 // The 14-character text form "$SS$TT$GG$NNNN".
 constexpr int PasspHeadStrLength = 14;
