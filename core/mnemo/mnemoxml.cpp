@@ -1,0 +1,214 @@
+#include "mnemoxml.h"
+
+#include "sxutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+QString ExceptionText(const std::exception &e)
+{
+    if (const auto *me = dynamic_cast<const TMnemoError *>(&e))
+        return me->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+namespace mnxml {
+
+namespace {
+
+[[noreturn]] void missing(const QString &name)
+{
+    throw TMnemoError(QStringLiteral("Не найден элемент %1").arg(name));
+}
+
+[[noreturn]] void malformed(const QString &name, const QString &text)
+{
+    throw TMnemoError(QStringLiteral("Недопустимое значение элемента %1: \"%2\"").arg(name, text));
+}
+
+} // namespace
+
+QString ChildText(const QDomElement &parent, const QString &name)
+{
+    return parent.firstChildElement(name).text();
+}
+
+bool HasChild(const QDomElement &parent, const QString &name)
+{
+    return !parent.firstChildElement(name).isNull();
+}
+
+QString RequiredText(const QDomElement &parent, const QString &name)
+{
+    const QDomElement e = parent.firstChildElement(name);
+    if (e.isNull())
+        missing(name);
+    return e.text();
+}
+
+int RequiredInt(const QDomElement &parent, const QString &name)
+{
+    const QString t = RequiredText(parent, name);
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    if (!ok)
+        malformed(name, t);
+    return v;
+}
+
+bool RequiredBool(const QDomElement &parent, const QString &name)
+{
+    const QString t = RequiredText(parent, name);
+    const auto v = sx::ParseBool(t);
+    if (!v)
+        malformed(name, t);
+    return *v;
+}
+
+bool OptionalBool(const QDomElement &parent, const QString &name)
+{
+    return HasChild(parent, name) && RequiredBool(parent, name);
+}
+
+QDomElement AppendText(QDomElement parent, const QString &name, const QString &text)
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement e = doc.createElement(name);
+    if (!text.isEmpty())
+        e.appendChild(doc.createTextNode(text));
+    parent.appendChild(e);
+    return e;
+}
+
+void SetChildText(QDomElement parent, const QString &name, const QString &text)
+{
+    QDomElement e = parent.firstChildElement(name);
+    if (e.isNull()) {
+        AppendText(parent, name, text);
+        return;
+    }
+    while (e.hasChildNodes())
+        e.removeChild(e.firstChild());
+    if (!text.isEmpty())
+        e.appendChild(parent.ownerDocument().createTextNode(text));
+}
+
+std::optional<TPasspHead> ParseLegacyParamID(const QString &text)
+{
+    if (text.size() < 11)
+        return std::nullopt;
+    // Same fixed positions as the full head text, without the group field.
+    const auto st = ParsePasspHeadStr(text.left(6) + QStringLiteral("$00") + text.mid(6, 5));
+    if (!st)
+        return std::nullopt;
+    return st;
+}
+
+void ReadParamList(const QDomElement &paramList, QList<TPasspHead> &list)
+{
+    for (QDomElement e = paramList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("FlowletPar")) {
+            const auto head = ParsePasspHeadStr(e.text());
+            if (!head)
+                malformed(e.tagName(), e.text());
+            list.append(*head);
+        } else if (e.tagName() == QLatin1String("Param")) {
+            const QString id = e.attribute(QStringLiteral("ID"));
+            const auto head = ParseLegacyParamID(id);
+            if (!head)
+                malformed(e.tagName(), id);
+            list.append(*head);
+        }
+    }
+}
+
+void WriteParamList(QDomElement paramList, const QList<TPasspHead> &list)
+{
+    for (const TPasspHead &head : list)
+        AppendText(paramList, QStringLiteral("FlowletPar"), PasspHeadStr(head));
+}
+
+QDomDocument NewDocument(const QString &rootName)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createElement(rootName));
+    return doc;
+}
+
+QDomDocument ParseDocument(const QByteArray &content, const QString &fileName)
+{
+    QDomDocument doc;
+    QString msg;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(content, &msg, &line, &column))
+        throw TMnemoError(QStringLiteral("Ошибка XML в файле \"%1\": %2 (строка %3, позиция %4)")
+                              .arg(fileName, msg)
+                              .arg(line)
+                              .arg(column));
+    return doc;
+}
+
+QDomDocument ReadDocument(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TMnemoError(QStringLiteral("Не удалось открыть файл \"%1\"").arg(fileName));
+    return ParseDocument(f.readAll(), fileName);
+}
+
+QString BackupName(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~xml"));
+}
+
+bool BackupFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    const QString backup = BackupName(fileName);
+    QFile::remove(backup);
+    return QFile::copy(fileName, backup);
+}
+
+bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *error)
+{
+    // Our own declaration in place of any read one: a file from elsewhere may
+    // declare another encoding, and we always write UTF-8.
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTextStream ts(&text);
+    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml"))
+            continue;
+        n.save(ts, 2);
+    }
+    ts.flush();
+    const QByteArray content = text.toUtf8();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString EntryIgnoringCase(const QString &dir, const QString &name)
+{
+    const QString exact = QDir(dir).filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(dir).filePath(e);
+    return exact;
+}
+
+} // namespace mnxml
