@@ -1,0 +1,248 @@
+#include "messages.h"
+#include "qtgtest.h"
+#include "registry.h"
+#include "settings.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace scopix;
+
+namespace {
+
+struct FakeInstance : InstanceSignal
+{
+    bool first = true;
+    QString note;
+    QList<QPair<int, int>> posted;
+    std::function<void(int, int)> handler;
+    int closed = 0;
+
+    bool createMutex(QString *n) override
+    {
+        *n = note;
+        return first;
+    }
+    bool registerMessage() override { return true; }
+    void postMessage(int w, int l) override { posted.append({w, l}); }
+    void onMessage(std::function<void(int, int)> h) override { handler = std::move(h); }
+    void closeMutex() override { ++closed; }
+};
+
+struct FakeSounds : Sounds
+{
+    QStringList played;
+    int waits = 0;
+    void play(const QString &name) override { played << name; }
+    void waitForFinish() override { ++waits; }
+};
+
+// Start-up steps whose critical section or XML engine can be made to fail.
+struct FailingInit : InitDeinit
+{
+    using InitDeinit::InitDeinit;
+    bool failSection = false;
+    bool failXml = false;
+    bool createCriticalSection(QString *e) override
+    {
+        if (failSection) {
+            *e = "нет памяти";
+            return false;
+        }
+        return InitDeinit::createCriticalSection(e);
+    }
+    bool testXmlEngine(QString *e) override
+    {
+        if (failXml) {
+            *e = "нет движка";
+            return false;
+        }
+        return InitDeinit::testXmlEngine(e);
+    }
+};
+
+struct StartUpFixture : ::testing::Test
+{
+    QString path = qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath()) + "/startup.reg";
+    FakeInstance instance;
+    FakeSounds sounds;
+
+    void SetUp() override
+    {
+        QFile::remove(path);
+        ClearStartSteps();
+        Settings() = TSettings();
+        SetProcessSwitches(Switches());
+        MessageScript::enable();
+        MessageScript::clear();
+    }
+    void store(const QString &name, quint32 value)
+    {
+        Registry reg(path);
+        reg.openKey(SettingsKeyPath, RegOpen::Create).writeInteger(name, value);
+    }
+    RegRead<quint32> stored(const QString &name)
+    {
+        Registry reg(path);
+        return reg.openKey(SettingsKeyPath).readInteger(name);
+    }
+};
+
+} // namespace
+
+TEST_F(StartUpFixture, SecondInstanceWithOneCopyExitsThreeAfterSignalling)
+{
+    struct Case
+    {
+        bool switchOn;
+        bool settingOn;
+        bool first;
+        int expected;
+    };
+    const Case cases[] = {{true, false, false, ExitSecondInstance},
+                          {false, true, false, ExitSecondInstance},
+                          {false, false, false, ExitNormal}, // a full second instance
+                          {true, true, true, ExitNormal}};
+    for (const Case &c : cases) {
+        SetUp();
+        instance = FakeInstance();
+        instance.first = c.first;
+        Switches sw;
+        sw.oneCopy = c.switchOn;
+        SetProcessSwitches(sw);
+        store("OneCopy", c.settingOn);
+        store("Sound", 1);
+        Registry reg(path);
+        FailingInit init(reg, instance, sounds);
+        sounds = FakeSounds();
+        EXPECT_EQ(init.start(), c.expected);
+        init.finish();
+        if (c.expected == ExitSecondInstance) {
+            EXPECT_EQ(instance.posted, (QList<QPair<int, int>>{{29, 29}}));
+            // Before the start sound; the finish sound and the settings still follow.
+            EXPECT_EQ(sounds.played, QStringList{"FinishSound"});
+        } else {
+            EXPECT_TRUE(instance.posted.isEmpty());
+            EXPECT_EQ(sounds.played, (QStringList{"StartSound", "FinishSound"}));
+        }
+        EXPECT_EQ(sounds.waits, 1);
+        EXPECT_EQ(instance.closed, 1);
+        EXPECT_TRUE(stored("Splash").ok()); // written back
+        EXPECT_EQ(Process().firstInstance, c.first);
+    }
+}
+
+TEST_F(StartUpFixture, NoSoundSwitchOrSoundOffPlaysNothingAndDoesNotWait)
+{
+    for (const bool switchOn : {true, false}) {
+        SetUp();
+        store("Sound", switchOn ? 1 : 0);
+        Switches sw;
+        sw.noSound = switchOn;
+        SetProcessSwitches(sw);
+        sounds = FakeSounds();
+        Registry reg(path);
+        InitDeinit init(reg, instance, sounds);
+        EXPECT_EQ(init.start(), ExitNormal);
+        init.finish();
+        EXPECT_TRUE(sounds.played.isEmpty());
+        EXPECT_EQ(sounds.waits, 0);
+    }
+}
+
+TEST_F(StartUpFixture, MissingCriticalSectionOrXmlEngineEndsWithItsCode)
+{
+    struct Case
+    {
+        bool section, xml;
+        int code;
+        QString text;
+    };
+    const Case cases[] = {
+        {true, false, ExitNoCriticalSection,
+         "Ошибка при создании необходимой критической секции (нет памяти)"},
+        {false, true, ExitNoXmlEngine, "Ошибка при создании объекта XMLDocument (нет движка)"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Registry reg(path);
+        FailingInit init(reg, instance, sounds);
+        init.failSection = c.section;
+        init.failXml = c.xml;
+        EXPECT_EQ(init.start(), c.code);
+        init.finish();
+        ASSERT_EQ(MessageScript::records().size(), 1);
+        EXPECT_EQ(MessageScript::records()[0].text, c.text);
+        EXPECT_EQ(MessageScript::records()[0].caption, ErrorCaption);
+        EXPECT_EQ(Process().criticalSection, nullptr);
+    }
+}
+
+TEST_F(StartUpFixture, HooksAreStartedLastAndUnloadedAtFinish)
+{
+    QStringList trace;
+    AddStartStep(StartPhase::Hooks, {"hooks",
+                                     [&] {
+                                         trace << "hooks up";
+                                         return 0;
+                                     },
+                                     [&] { trace << "hooks down"; }});
+    Registry reg(path);
+    {
+        FailingInit early(reg, instance, sounds);
+        early.failXml = true;
+        early.start();
+        early.finish();
+    }
+    EXPECT_TRUE(trace.isEmpty()); // never started, never unloaded
+    InitDeinit init(reg, instance, sounds);
+    EXPECT_EQ(init.start(), ExitNormal);
+    EXPECT_NE(Process().criticalSection, nullptr);
+    init.finish();
+    EXPECT_EQ(trace, (QStringList{"hooks up", "hooks down"}));
+    ClearStartSteps();
+}
+
+TEST_F(StartUpFixture, RestoreMessageBringsTheMainWindowBack)
+{
+    Registry reg(path);
+    InitDeinit init(reg, instance, sounds);
+    init.start();
+    QMainWindow main;
+    Process().windows.main = &main;
+    main.showMinimized();
+    ASSERT_TRUE(instance.handler);
+    instance.handler(1, 2); // not ours
+    EXPECT_TRUE(main.isMinimized());
+    instance.handler(29, 29);
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+    Process().windows.main = nullptr;
+    init.finish();
+}
+
+TEST(RunLife, UnwindsOnlyWhatWasStartedInReverse)
+{
+    auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+    QStringList trace;
+    const auto step = [&](const char *name, int code) {
+        return LifeStep{name,
+                        [&trace, name, code] {
+                            trace << QString("+") + name;
+                            return code;
+                        },
+                        [&trace, name] { trace << QString("-") + name; }};
+    };
+    EXPECT_EQ(RunLife(app, {step("a", 0), step("b", 3), step("c", 0)}), 3);
+    EXPECT_EQ(trace, (QStringList{"+a", "+b", "-b", "-a"}));
+
+    trace.clear();
+    QTimer::singleShot(0, [] { EndProcess(5); });
+    EXPECT_EQ(RunLife(app, {step("a", 0), step("b", 0)}), 5);
+    EXPECT_EQ(trace, (QStringList{"+a", "+b", "-b", "-a"}));
+}
