@@ -119,7 +119,8 @@ TEST_F(SingleInstanceTest, SecondProcessSignalsAndEnds)
     second.start(peer, {m_dir, kMutex, kMessage});
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_EQ(spy.at(0).at(0).toInt(), 29);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    // The spy's event loop may already have seen it end.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 3);
 }
 
