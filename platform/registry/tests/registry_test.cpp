@@ -185,8 +185,9 @@ TEST_F(RegistryTest, ListsAndDeletes)
     ASSERT_TRUE(reg.openKey(kKey + QStringLiteral("\\Deep"), RegOpen::Create).isOpen());
     ASSERT_TRUE(reg.openKey(QStringLiteral("Software\\QRM\\ScopixOPC\\Toolbars"), RegOpen::Create)
                     .isOpen());
+    ASSERT_TRUE(reg.openKey(kKey + QStringLiteral("Old"), RegOpen::Create).isOpen());
 
-    EXPECT_EQ(root.subKeyNames(), (QStringList{"Scopix", "Toolbars"}));
+    EXPECT_EQ(root.subKeyNames(), (QStringList{"Scopix", "ScopixOld", "Toolbars"}));
     EXPECT_TRUE(root.deleteValue(QStringLiteral("PROJECT0")));
     EXPECT_TRUE(root.deleteValue(QStringLiteral("NotThere")));
     EXPECT_EQ(root.valueNames(), QStringList{QStringLiteral("Project1")});
@@ -195,10 +196,11 @@ TEST_F(RegistryTest, ListsAndDeletes)
     EXPECT_FALSE(reg.keyExists(kKey));
     EXPECT_FALSE(reg.keyExists(kKey + QStringLiteral("\\Deep")));
     EXPECT_TRUE(reg.keyExists(QStringLiteral("Software\\QRM\\ScopixOPC\\Toolbars")));
-    EXPECT_TRUE(reg.deleteKey(kKey));       // already gone
-    EXPECT_FALSE(reg.deleteKey(QString())); // never the whole hive
+    EXPECT_TRUE(reg.keyExists(kKey + QStringLiteral("Old"))); // a name that only starts alike
+    EXPECT_TRUE(reg.deleteKey(kKey));                         // already gone
+    EXPECT_FALSE(reg.deleteKey(QString()));                   // never the whole hive
     EXPECT_EQ(Registry(m_file).openKey(QStringLiteral("Software\\QRM\\ScopixOPC")).subKeyNames(),
-              QStringList{QStringLiteral("Toolbars")});
+              (QStringList{"ScopixOld", "Toolbars"}));
 }
 
 TEST_F(RegistryTest, ClassesRootIsASeparateHive)
