@@ -1,12 +1,72 @@
+#include "instancesignal.h"
+#include "log.h"
+#include "registry.h"
+#include "startup.h"
+#include "switches.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
-// Placeholder until the start-up sequence lands.
+using namespace scopix;
+
+namespace {
+
+// For whole-process checks: closes the main window the given number of
+// milliseconds after the start, as a user would.
+void CloseAfterStartWhenAsked()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("SCOPIX_CLOSE_AFTER_MS", &ok);
+    if (!ok || ms < 0)
+        return;
+    QTimer::singleShot(ms, [] {
+        if (QMainWindow *main = Process().windows.main)
+            main->close();
+    });
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // The application object comes first: the steps below create timers,
+    // sounds and windows, which need it.
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("ScopixOPC"));
-    w.show();
-    return app.exec();
+    SetProcessSwitches(ParseSwitches(QCoreApplication::arguments().mid(1)));
+
+    Registry registry;
+    LocalInstanceSignal instance;
+    Sounds sounds;
+    InitDeinit initDeinit(registry, instance, sounds);
+
+    // The order of the program's life, spelled out: C++ static initialisation
+    // would not keep it. Each started step is finalised in reverse order, also
+    // when a later one ends the start early.
+    const QList<LifeStep> life = {
+        PhaseStep("module lists", StartPhase::Modules),
+        {"start-up steps", [&] { return initDeinit.start(); }, [&] { initDeinit.finish(); }},
+        {"shared objects",
+         [] {
+             CreateSharedObjects();
+             return 0;
+         },
+         [] { FreeSharedObjects(); }},
+        PhaseStep("shared objects of the modules", StartPhase::Shared),
+        {"log",
+         [&] {
+             OpenProcessLog(registry);
+             return 0;
+         },
+         [&] { CloseProcessLog(registry); }},
+        {"main windows", [&] { return CreateMainWindows(registry); }, [] { DestroyMainWindows(); }},
+        PhaseStep("windows of the modules", StartPhase::Windows),
+        {"test close",
+         [] {
+             CloseAfterStartWhenAsked();
+             return 0;
+         },
+         nullptr},
+    };
+    return RunLife(app, life);
 }

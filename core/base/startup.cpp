@@ -7,6 +7,7 @@
 #include "registry.h"
 #include "registrykey.h"
 #include "settings.h"
+#include "sysservices.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -25,7 +26,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <sys/resource.h>
 
 namespace scopix {
 
@@ -169,7 +169,7 @@ bool InitDeinit::testXmlEngine(QString *error)
 void InitDeinit::setHighPriority()
 {
     // Best effort: raising the priority needs rights the operator may not have.
-    setpriority(PRIO_PROCESS, 0, -10);
+    SystemServices().SetHighPriority();
 }
 
 int InitDeinit::start()
