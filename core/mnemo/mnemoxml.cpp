@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 QString ExceptionText(const std::exception &e)
 {
@@ -107,28 +106,31 @@ std::optional<TPasspHead> ParseLegacyParamID(const QString &text)
     return st;
 }
 
-void ReadParamList(const QDomElement &paramList, QList<TPasspHead> &list)
+void ReadParamList(const QDomElement &paramList, TParamAddrList &list)
 {
     for (QDomElement e = paramList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("FlowletPar")) {
             const auto head = ParsePasspHeadStr(e.text());
             if (!head)
                 malformed(e.tagName(), e.text());
-            list.append(*head);
+            list.AddParamAddr(head->StationID, head->PasspType, head->GroupID, head->passpID());
         } else if (e.tagName() == QLatin1String("Param")) {
             const QString id = e.attribute(QStringLiteral("ID"));
             const auto head = ParseLegacyParamID(id);
             if (!head)
                 malformed(e.tagName(), id);
-            list.append(*head);
+            list.AddParamAddr(head->StationID, head->PasspType, head->GroupID, head->passpID());
         }
     }
 }
 
-void WriteParamList(QDomElement paramList, const QList<TPasspHead> &list)
+void WriteParamList(QDomElement paramList, const TParamAddrList &list)
 {
-    for (const TPasspHead &head : list)
-        AppendText(paramList, QStringLiteral("FlowletPar"), PasspHeadStr(head));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TParamAddr &a = list.GetItem(i);
+        AppendText(paramList, QStringLiteral("FlowletPar"),
+                   PasspHeadStr(TPasspHead::make(a.StationID, a.PasspType, a.GroupID, a.PasspID)));
+    }
 }
 
 QDomDocument NewDocument(const QString &rootName)
@@ -179,14 +181,15 @@ bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *err
 {
     // Our own declaration in place of any read one: a file from elsewhere may
     // declare another encoding, and we always write UTF-8.
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    QTextStream ts(&text);
-    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml"))
-            continue;
-        n.save(ts, 2);
+    QString body = doc.toString(2);
+    const QDomNode first = doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml")) {
+        const qsizetype end = body.indexOf(QLatin1String("?>"));
+        body.remove(0, end + 2);
+        while (body.startsWith(QLatin1Char('\n')))
+            body.remove(0, 1);
     }
-    ts.flush();
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + body;
     const QByteArray content = text.toUtf8();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||

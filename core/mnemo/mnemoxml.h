@@ -5,6 +5,7 @@
 // files are written (backup copy first, then an atomic UTF-8 write).
 
 #include "passprecords.h"
+#include "sxclasses.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -50,9 +51,9 @@ void SetChildText(QDomElement parent, const QString &name, const QString &text);
 std::optional<TPasspHead> ParseLegacyParamID(const QString &text);
 // Fills list from the FlowletPar and Param children of paramList in order.
 // Throws at the first malformed entry; the entries before it stay in list.
-void ReadParamList(const QDomElement &paramList, QList<TPasspHead> &list);
+void ReadParamList(const QDomElement &paramList, TParamAddrList &list);
 // One FlowletPar per address, in list order.
-void WriteParamList(QDomElement paramList, const QList<TPasspHead> &list);
+void WriteParamList(QDomElement paramList, const TParamAddrList &list);
 
 // An empty document whose root element is called rootName.
 QDomDocument NewDocument(const QString &rootName);
