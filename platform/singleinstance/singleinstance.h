@@ -30,7 +30,8 @@ public:
 
     // directory: where the lock file and the socket live. Empty: $SCOPIX_INSTANCE_DIR when
     // set, else $XDG_RUNTIME_DIR, else the temp folder (names then carry the user id, as
-    // that folder is shared by all users).
+    // that folder is shared by all users). The socket path must fit a socket address
+    // (about 107 bytes), else listen() fails.
     explicit SingleInstance(const QString &mutexName = kMutexName,
                             const QString &messageName = kMessageName,
                             const QString &directory = QString(), QObject *parent = nullptr);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,12 @@ class SingleInstanceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = qEnvironmentVariable("SCOPIX_TEST_WORK") + QLatin1Char('/') +
-                QString::fromLatin1(info->name());
-        QDir(m_dir).removeRecursively();
-        QDir().mkpath(m_dir);
+        ASSERT_TRUE(m_tmp.isValid());
+        m_dir = m_tmp.path();
     }
+    // In the temp folder: a socket path must stay short (about 107 bytes), build trees
+    // may lie deep.
+    QTemporaryDir m_tmp{QDir::tempPath() + QStringLiteral("/sxsi-XXXXXX")};
     QString m_dir;
 };
 
