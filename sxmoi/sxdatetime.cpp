@@ -50,11 +50,15 @@ TFileTime DateTimeToFileTimeUTC(TDateTime dt)
     std::int64_t day;
     double frac;
     SplitDateTime(dt, day, frac);
-    auto ticks = static_cast<std::int64_t>(std::llround(frac * static_cast<double>(TicksPerDay)));
-    if (ticks >= TicksPerDay) {
-        ticks -= TicksPerDay;
+    // A double of days carries about a microsecond near today's dates: keep
+    // whole milliseconds so that a time written as 1 ms does not come back as
+    // 0.9999999 ms.
+    auto ms = static_cast<std::int64_t>(std::llround(frac * MSecsPerDay));
+    if (ms >= MSecsPerDay) {
+        ms -= MSecsPerDay;
         ++day;
     }
+    const std::int64_t ticks = ms * 10000;
     const std::int64_t d = day + DaysFrom1601To1899;
     if (d < 0)
         return 0;

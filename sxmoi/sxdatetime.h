@@ -17,7 +17,7 @@ namespace sx {
 
 // Plain arithmetic, no time zone: FILETIME and TDateTime on the same clock.
 SXMOI_EXPORT TDateTime FileTimeToDateTimeUTC(TFileTime ft);
-// Rounded to the nearest 100 ns; times before 1601 give 0.
+// Rounded to the nearest millisecond; times before 1601 give 0.
 SXMOI_EXPORT TFileTime DateTimeToFileTimeUTC(TDateTime dt);
 
 // The wall-clock fields of dt, with the given time spec (Qt::LocalTime or Qt::UTC).
