@@ -454,49 +454,38 @@ RegType RegKey::valueType(const QString &name) const
     return v ? v->type : RegType::None;
 }
 
-RegRead<quint32> RegKey::readInteger(const QString &name) const
+namespace {
+template <typename T, typename Get> RegRead<T> readTyped(const RegValue *v, RegType type, Get get)
 {
-    RegRead<quint32> r;
-    const RegValue *v = m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr;
+    RegRead<T> r;
     if (!v)
         return r;
-    if (v->type != RegType::Integer) {
+    if (v->type != type) {
         r.status = RegStatus::WrongType;
         return r;
     }
     r.status = RegStatus::Ok;
-    r.value = v->integer;
+    r.value = get(*v);
     return r;
+}
+} // namespace
+
+RegRead<quint32> RegKey::readInteger(const QString &name) const
+{
+    return readTyped<quint32>(m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr,
+                              RegType::Integer, [](const RegValue &v) { return v.integer; });
 }
 
 RegRead<QString> RegKey::readString(const QString &name) const
 {
-    RegRead<QString> r;
-    const RegValue *v = m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr;
-    if (!v)
-        return r;
-    if (v->type != RegType::String) {
-        r.status = RegStatus::WrongType;
-        return r;
-    }
-    r.status = RegStatus::Ok;
-    r.value = v->text;
-    return r;
+    return readTyped<QString>(m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr,
+                              RegType::String, [](const RegValue &v) { return v.text; });
 }
 
 RegRead<QByteArray> RegKey::readBinary(const QString &name) const
 {
-    RegRead<QByteArray> r;
-    const RegValue *v = m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr;
-    if (!v)
-        return r;
-    if (v->type != RegType::Binary) {
-        r.status = RegStatus::WrongType;
-        return r;
-    }
-    r.status = RegStatus::Ok;
-    r.value = v->bytes;
-    return r;
+    return readTyped<QByteArray>(m_reg ? findValue(m_reg->findKey(m_path), name) : nullptr,
+                                 RegType::Binary, [](const RegValue &v) { return v.bytes; });
 }
 
 bool RegKey::write(const RegValue &value)
