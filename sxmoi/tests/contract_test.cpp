@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -201,4 +202,18 @@ TEST(MOInterfaces, GuidsInQueryOrder)
     ASSERT_EQ(std::size(expected), MOInterfaceQueryOrder.size());
     for (size_t i = 0; i < MOInterfaceQueryOrder.size(); ++i)
         EXPECT_EQ(MOInterfaceQueryOrder[i], QUuid::fromString(QLatin1String(expected[i]))) << i;
+}
+
+// What package exports wrap their bodies in: nothing may leave them.
+TEST(PackageExports, GuardedSwallowsEveryException)
+{
+    EXPECT_TRUE(sx::Guarded(false, [] { return true; }));
+    EXPECT_FALSE(sx::Guarded(false, []() -> bool { throw std::runtime_error("x"); }));
+    EXPECT_FALSE(sx::Guarded(false, []() -> bool { throw 42; }));
+    int ran = 0;
+    sx::Guarded([&] {
+        ++ran;
+        throw "text";
+    });
+    EXPECT_EQ(ran, 1);
 }
