@@ -194,8 +194,9 @@ TMnemoListFile::Result TMnemoListFile::LoadMnemoList(const QString &projectFile,
     if (!usable) {
         result.rebuilt = true;
         BuildMnemoListFromFolder(folder, doc);
-        // The old list holds the branches; keep it before it is overwritten.
-        const bool hadContent = !content.isEmpty();
+        // The old list holds the branches; keep it before it is overwritten. A
+        // file that exists but could not be read is not overwritten either.
+        const bool hadContent = QFileInfo(result.fileName).size() > 0;
         const bool keptCopy = !hadContent || mnxml::BackupFile(result.fileName);
         if (!parseError.isEmpty()) {
             WriteLog(parseError);

@@ -1,5 +1,7 @@
 #include "undolist.h"
 
+#include "settings.h"
+
 #include <algorithm>
 
 TUndoList::TUndoList(DepthSource depth) : m_depth(std::move(depth))
@@ -9,7 +11,7 @@ TUndoList::TUndoList(DepthSource depth) : m_depth(std::move(depth))
 
 int TUndoList::depth() const
 {
-    const int d = m_depth ? m_depth() : DefaultDepth;
+    const int d = m_depth ? m_depth() : scopix::Settings().UndoDepth;
     return std::max(d, MinDepth);
 }
 

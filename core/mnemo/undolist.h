@@ -22,9 +22,8 @@ struct TUndo
 class TUndoList
 {
 public:
-    // Read at each addition: the program setting UndoDepth.
+    // Read at each addition; without one, the program setting UndoDepth.
     using DepthSource = std::function<int()>;
-    static constexpr int DefaultDepth = 250;
     static constexpr int MinDepth = 5;
 
     explicit TUndoList(DepthSource depth = {});

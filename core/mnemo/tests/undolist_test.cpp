@@ -1,5 +1,7 @@
 #include "undolist.h"
 
+#include "settings.h"
+
 #include "qtgtest.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,20 @@ TEST(UndoList, TrimToDepthAloneShortensToLoweredDepth)
     EXPECT_EQ(list.count(), 5);
     EXPECT_TRUE(list.Trimmed());
     EXPECT_FALSE(list.TrimToDepth());
+}
+
+TEST(UndoList, DefaultDepthIsTheProgramSettingReadAtEachAddition)
+{
+    const int saved = scopix::Settings().UndoDepth;
+    scopix::Settings().UndoDepth = 7;
+    TUndoList list;
+    for (int i = 1; i <= 9; ++i)
+        addStep(list, i);
+    EXPECT_EQ(list.count(), 7);
+    scopix::Settings().UndoDepth = 6;
+    addStep(list, 10);
+    EXPECT_EQ(list.count(), 6);
+    scopix::Settings().UndoDepth = saved;
 }
 
 TEST(UndoList, TakeLastRemovesStepAndElementNewestFirst)
