@@ -11,6 +11,8 @@
 
 namespace {
 
+// The whole-file save and the header-only save place AutoLoad differently;
+// both orders are the stored forms of existing files.
 const QStringList FullFileOrder = {
     "Name",        "Comments",  "BkColor",   "BkFileName",   "Engineering",  "Width",
     "Height",      "StretchBk", "Scaleable", "LastEditTime", "LastEditUser", "NeverStop",
