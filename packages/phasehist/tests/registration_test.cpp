@@ -1,0 +1,149 @@
+// The package seen from the program: load PhaseHist.bpl, register its class
+// against a fake host, create an object from the registered class.
+
+#include "fakehost.h"
+#include "moiintf.h"
+#include "packageabi.h"
+
+#include "qtgtest.h"
+
+#include <QIcon>
+#include <QLibrary>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QUuid PhaseHistID = sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}");
+
+struct Registered
+{
+    QUuid id;
+    TMOClassRef cls = nullptr;
+    QString name, comments, page;
+    QSize iconSize;
+    int calls = 0;
+};
+Registered g_reg;
+bool g_answer = true;
+
+bool RecordClass(QUuid ID, TMOClassRef Class, const char *Name, const char *Comments,
+                 const QIcon *Icon, const char *PalettePage)
+{
+    ++g_reg.calls;
+    g_reg.id = ID;
+    g_reg.cls = Class;
+    g_reg.name = QString::fromUtf8(Name);
+    g_reg.comments = QString::fromUtf8(Comments);
+    g_reg.page = QString::fromUtf8(PalettePage);
+    g_reg.iconSize = Icon ? Icon->actualSize(QSize(32, 32)) : QSize();
+    return g_answer;
+}
+
+class PhaseHistPackage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lib.setFileName(qEnvironmentVariable("PHASEHIST_PACKAGE"));
+        ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+        reg = reinterpret_cast<TRegisterAllMnemoClassesProc>(
+            lib.resolve(RegisterAllMnemoClassesExport));
+        ASSERT_NE(reg, nullptr);
+        g_reg = {};
+        g_answer = true;
+    }
+
+    QLibrary lib;
+    TRegisterAllMnemoClassesProc reg = nullptr;
+};
+
+const QList<QUuid> ServiceOrder = {ISXPasspSel::IID, ISXColorDialog::IID, ISXAlarms::IID,
+                                   ISXTransparency::IID};
+
+} // namespace
+
+TEST_F(PhaseHistPackage, RegistersTheClassWithEveryServicePresent)
+{
+    FakeHost host;
+    ASSERT_TRUE(reg(&RecordClass, &host));
+    EXPECT_EQ(host.asked, ServiceOrder);
+    ASSERT_EQ(g_reg.calls, 1);
+    EXPECT_EQ(g_reg.id, PhaseHistID);
+    ASSERT_NE(g_reg.cls, nullptr);
+    EXPECT_STREQ(g_reg.cls->className(), "TPhaseHist");
+    EXPECT_TRUE(IsMOControlClass(g_reg.cls));
+    EXPECT_EQ(g_reg.name, "Многофазная гистограмма");
+    EXPECT_EQ(g_reg.comments, "Многофазная гистограмма");
+    EXPECT_EQ(g_reg.page, "Дополнительные");
+    EXPECT_EQ(g_reg.iconSize, QSize(32, 32)) << "icon resource missing";
+}
+
+TEST_F(PhaseHistPackage, RefusesWhenAServiceIsMissing)
+{
+    const struct
+    {
+        FakeHost::Service missing;
+        int askedBeforeStop;
+    } cases[] = {
+        {FakeHost::PasspSel, 1},
+        {FakeHost::ColorDialog, 2},
+        {FakeHost::Alarms, 3},
+        {FakeHost::Transparency, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.missing);
+        g_reg = {};
+        FakeHost host({c.missing});
+        EXPECT_FALSE(reg(&RecordClass, &host));
+        EXPECT_EQ(g_reg.calls, 0);
+        EXPECT_EQ(host.asked, ServiceOrder.mid(0, c.askedBeforeStop));
+    }
+}
+
+TEST_F(PhaseHistPackage, RegistersWithoutHostDuringRebuild)
+{
+    EXPECT_TRUE(reg(&RecordClass, nullptr));
+    EXPECT_EQ(g_reg.calls, 1);
+    EXPECT_EQ(g_reg.id, PhaseHistID);
+}
+
+TEST_F(PhaseHistPackage, ACallbackRefusalIsAFailure)
+{
+    g_answer = false;
+    FakeHost host;
+    EXPECT_FALSE(reg(&RecordClass, &host));
+    EXPECT_EQ(g_reg.calls, 1);
+    EXPECT_FALSE(reg(nullptr, &host));
+}
+
+TEST_F(PhaseHistPackage, ObjectAnswersItsFourInterfacesOnly)
+{
+    ASSERT_TRUE(reg(&RecordClass, nullptr));
+    std::unique_ptr<QWidget> control(CreateMOControl(g_reg.cls, nullptr));
+    ASSERT_NE(control, nullptr);
+    IInterface *root = MOControlOf(control.get());
+    ASSERT_NE(root, nullptr);
+    const QList<QUuid> answered = {IMOAdjust::IID, IMOProperties::IID, IMOPassp::IID,
+                                   IMOAlarms::IID};
+    for (const QUuid &iid : MOInterfaceQueryOrder) {
+        SCOPED_TRACE(iid.toString().toStdString());
+        void *p = reinterpret_cast<void *>(1);
+        const int rc = root->QueryInterface(iid, &p);
+        if (answered.contains(iid)) {
+            EXPECT_EQ(rc, sx::S_OK);
+            EXPECT_NE(p, nullptr);
+        } else {
+            EXPECT_EQ(rc, sx::E_NOINTERFACE);
+            EXPECT_EQ(p, nullptr);
+        }
+    }
+    // Properties by the names the host stores.
+    for (const char *name :
+         {"Transparent", "BkColor", "Border", "BorderColor", "PasspQuan", "PasspHeadObj1",
+          "PasspHeadObj4", "Color1", "Color4", "ShowAlarms", "MaxValue"})
+        EXPECT_GE(g_reg.cls->indexOfProperty(name), 0) << name;
+}
