@@ -7,7 +7,64 @@ QByteArray Result(HRESULT32 code)
 {
     return WireWriter().i32(code).take();
 }
+
+QList<QUuid> ReadUuids(WireReader &in, quint32 max)
+{
+    const quint32 n = in.count(max, 16);
+    QList<QUuid> ids;
+    for (quint32 i = 0; i < n && in.ok(); ++i)
+        ids << in.uuid();
+    return ids;
+}
 } // namespace
+
+quint32 DaemonBackend::offers(quint32)
+{
+    return OffersAllServer;
+}
+HRESULT32 DaemonBackend::unadvise(quint32, quint32, quint32)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::getStatus(quint32, ServerStatus *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::getItemProperties(quint32, const QString &, const QList<quint32> &,
+                                           QList<WireValue> *, QList<HRESULT32> *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::queryOrganization(quint32, quint32 *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::changeBrowsePosition(quint32, quint32, const QString &)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::browseItemIds(quint32, const BrowseArgs &, quint32, QStringList *, bool *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::getItemId(quint32, const QString &, QString *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::enumClasses(quint32, bool, const QList<QUuid> &, const QList<QUuid> &,
+                                     quint32, QList<QUuid> *, bool *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::getClassDetails(quint32, bool, const QUuid &, QString *, QString *,
+                                         QString *)
+{
+    return hr::E_NOTIMPL_;
+}
+HRESULT32 DaemonBackend::clsidFromProgId(quint32, bool, const QString &, QUuid *)
+{
+    return hr::E_NOTIMPL_;
+}
 
 DaemonChannel::DaemonChannel(std::unique_ptr<DaemonBackend> backend, const WireLimits &limits)
     : m_backend(std::move(backend)), m_limits(limits)
@@ -19,6 +76,31 @@ DaemonChannel::~DaemonChannel()
     // The client went away: its servers (and their groups) go with it.
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
         m_backend->releaseServer(it.key());
+}
+
+QByteArray DaemonChannel::EncodeNames(HRESULT32 code, QStringList names, bool enumerator,
+                                      quint32 max) const
+{
+    // The reply must fit one frame as well: long names cut the list earlier.
+    qint64 budget = qint64(m_limits.maxFrameBytes) - 1024;
+    qsizetype fit = 0;
+    for (; fit < names.size() && quint32(fit) < max; ++fit) {
+        budget -= 4 + 2 * qMin(names[fit].size(), qsizetype(m_limits.maxStringChars));
+        if (budget < 0)
+            break;
+    }
+    if (code >= 0 && fit < names.size()) {
+        names.resize(fit);
+        code = hr::S_FALSE_;
+    }
+    WireWriter w;
+    w.i32(code);
+    if (code >= 0) {
+        w.boolean(enumerator).u32(quint32(names.size()));
+        for (const QString &n : std::as_const(names))
+            w.str(n.left(int(m_limits.maxStringChars)));
+    }
+    return w.take();
 }
 
 QByteArray DaemonChannel::handle(const QByteArray &request)
@@ -48,7 +130,7 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         if (code < 0)
             return Result(code);
         m_groups.insert(id, {});
-        return WireWriter().i32(code).u32(id).take();
+        return WireWriter().i32(code).u32(id).u32(m_backend->offers(id)).take();
     }
     case Op::ReleaseServer:
         if (!in.atEnd())
@@ -159,8 +241,143 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
             &cookie);
         return WireWriter().i32(code).u32(cookie).take();
     }
+    case Op::Unadvise: {
+        const quint32 group = in.u32();
+        const quint32 cookie = in.u32();
+        if (!in.atEnd())
+            return refused;
+        return Result(m_backend->unadvise(serverId, group, cookie));
+    }
+    case Op::GetStatus: {
+        if (!in.atEnd())
+            return refused;
+        ServerStatus st;
+        const HRESULT32 code = m_backend->getStatus(serverId, &st);
+        WireWriter w;
+        w.i32(code);
+        if (code >= 0) {
+            st.vendorInfo.truncate(int(m_limits.maxStringChars));
+            w.u64(st.startTime).u64(st.currentTime).u64(st.lastUpdateTime);
+            w.u32(st.state).u32(st.groupCount).u32(st.bandWidth);
+            w.u16(st.major).u16(st.minor).u16(st.build).str(st.vendorInfo);
+        }
+        return w.take();
+    }
+    case Op::GetItemProperties: {
+        const QString itemId = in.str();
+        const quint32 n = in.count(m_limits.maxPropertiesPerCall, 4);
+        QList<quint32> ids;
+        for (quint32 i = 0; i < n && in.ok(); ++i)
+            ids << in.u32();
+        if (!in.atEnd())
+            return refused;
+        QList<WireValue> data;
+        QList<HRESULT32> errors;
+        const HRESULT32 code = m_backend->getItemProperties(serverId, itemId, ids, &data, &errors);
+        WireWriter w;
+        w.i32(code);
+        if (code >= 0) {
+            data.resize(ids.size());
+            errors.resize(ids.size(), hr::E_FAIL_);
+            w.u32(quint32(ids.size()));
+            for (int i = 0; i < ids.size(); ++i) {
+                WriteValue(w, data[i]);
+                w.i32(errors[i]);
+            }
+        }
+        return w.take();
+    }
+    case Op::QueryOrganization: {
+        if (!in.atEnd())
+            return refused;
+        quint32 org = 0;
+        const HRESULT32 code = m_backend->queryOrganization(serverId, &org);
+        return WireWriter().i32(code).u32(org).take();
+    }
+    case Op::ChangeBrowsePosition: {
+        const quint32 direction = in.u32();
+        const QString name = in.str();
+        if (!in.atEnd())
+            return refused;
+        return Result(m_backend->changeBrowsePosition(serverId, direction, name));
+    }
+    case Op::BrowseItemIds: {
+        BrowseArgs a;
+        a.browseType = in.u32();
+        a.filter = in.str();
+        a.dataTypeFilter = in.u16();
+        a.accessRightsFilter = in.u32();
+        if (!in.atEnd())
+            return refused;
+        QStringList names;
+        bool enumerator = true;
+        const quint32 max = qMin(kMaxNamesPerReply, m_limits.maxItemsPerCall);
+        HRESULT32 code = m_backend->browseItemIds(serverId, a, max, &names, &enumerator);
+        return EncodeNames(code, names, enumerator, max);
+    }
+    case Op::GetItemId: {
+        const QString name = in.str();
+        if (!in.atEnd())
+            return refused;
+        QString itemId;
+        const HRESULT32 code = m_backend->getItemId(serverId, name, &itemId);
+        WireWriter w;
+        w.i32(code);
+        if (code >= 0)
+            w.str(itemId.left(int(m_limits.maxStringChars)));
+        return w.take();
+    }
+    case Op::EnumClasses: {
+        const bool list2 = in.boolean();
+        const QList<QUuid> implemented = ReadUuids(in, kMaxCategoriesPerCall);
+        const QList<QUuid> required = ReadUuids(in, kMaxCategoriesPerCall);
+        if (!in.atEnd())
+            return refused;
+        QList<QUuid> classes;
+        bool enumerator = true;
+        const quint32 max = qMin(kMaxNamesPerReply, m_limits.maxItemsPerCall);
+        HRESULT32 code = m_backend->enumClasses(serverId, list2, implemented, required, max,
+                                                &classes, &enumerator);
+        WireWriter w;
+        if (code >= 0 && quint32(classes.size()) > max) {
+            classes.resize(max);
+            code = hr::S_FALSE_;
+        }
+        w.i32(code);
+        if (code >= 0) {
+            w.boolean(enumerator).u32(quint32(classes.size()));
+            for (const QUuid &c : std::as_const(classes))
+                w.uuid(c);
+        }
+        return w.take();
+    }
+    case Op::GetClassDetails: {
+        const bool list2 = in.boolean();
+        const QUuid clsid = in.uuid();
+        if (!in.atEnd())
+            return refused;
+        QString progId, userType, indep;
+        const HRESULT32 code =
+            m_backend->getClassDetails(serverId, list2, clsid, &progId, &userType, &indep);
+        WireWriter w;
+        w.i32(code);
+        if (code >= 0) {
+            const int max = int(m_limits.maxStringChars);
+            w.str(progId.left(max)).str(userType.left(max)).str(indep.left(max));
+        }
+        return w.take();
+    }
+    case Op::CLSIDFromProgID: {
+        const bool list2 = in.boolean();
+        const QString progId = in.str();
+        if (!in.atEnd())
+            return refused;
+        QUuid clsid;
+        const HRESULT32 code = m_backend->clsidFromProgId(serverId, list2, progId, &clsid);
+        return WireWriter().i32(code).uuid(clsid).take();
+    }
     default:
-        return Result(qint32(0x80004001u)); // E_NOTIMPL
+        return Result(hr::E_NOTIMPL_);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace scopix::opcda::remote {
 
@@ -33,6 +34,32 @@ struct GroupResult
 
 enum GroupOffers : quint32 { OffersItemMgt = 1, OffersSyncIO = 2, OffersConnectionPoints = 4 };
 
+// Interfaces a created object offers: a server's, or the server list's.
+enum ServerOffers : quint32 {
+    OffersServer = 1,
+    OffersItemProperties = 2,
+    OffersBrowse = 4,
+    OffersServerList = 8,
+    OffersServerList2 = 16,
+    OffersAllServer = OffersServer | OffersItemProperties | OffersBrowse,
+};
+
+struct ServerStatus
+{
+    quint64 startTime = 0, currentTime = 0, lastUpdateTime = 0; // FILETIME
+    quint32 state = 0, groupCount = 0, bandWidth = 0;
+    quint16 major = 0, minor = 0, build = 0;
+    QString vendorInfo;
+};
+
+struct BrowseArgs
+{
+    quint32 browseType = 0;
+    QString filter;
+    quint16 dataTypeFilter = 0;
+    quint32 accessRightsFilter = 0;
+};
+
 // What runs the servers of one connection: the seam to the in-process layer.
 class DaemonBackend
 {
@@ -51,6 +78,31 @@ public:
     virtual HRESULT32 advise(quint32 serverId, quint32 serverGroup,
                              std::function<void(const DataNotification &)> sink,
                              quint32 *cookie) = 0;
+
+    // The rest answer E_NOTIMPL unless a backend offers them. maxNames bounds
+    // a browse or class list; a longer one is cut there and answered S_FALSE.
+    virtual quint32 offers(quint32 serverId);
+    virtual HRESULT32 unadvise(quint32 serverId, quint32 serverGroup, quint32 cookie);
+    virtual HRESULT32 getStatus(quint32 serverId, ServerStatus *status);
+    virtual HRESULT32 getItemProperties(quint32 serverId, const QString &itemId,
+                                        const QList<quint32> &propertyIds, QList<WireValue> *data,
+                                        QList<HRESULT32> *errors);
+    virtual HRESULT32 queryOrganization(quint32 serverId, quint32 *organization);
+    virtual HRESULT32 changeBrowsePosition(quint32 serverId, quint32 direction,
+                                           const QString &name);
+    // *enumerator false: the call gave no enumerator at all.
+    virtual HRESULT32 browseItemIds(quint32 serverId, const BrowseArgs &args, quint32 maxNames,
+                                    QStringList *names, bool *enumerator);
+    virtual HRESULT32 getItemId(quint32 serverId, const QString &name, QString *itemId);
+    // Server list calls, through IOPCServerList2 (list2) or IOPCServerList.
+    virtual HRESULT32 enumClasses(quint32 serverId, bool list2, const QList<QUuid> &implemented,
+                                  const QList<QUuid> &required, quint32 maxClasses,
+                                  QList<QUuid> *classes, bool *enumerator);
+    virtual HRESULT32 getClassDetails(quint32 serverId, bool list2, const QUuid &clsid,
+                                      QString *progId, QString *userType,
+                                      QString *versionIndependentProgId);
+    virtual HRESULT32 clsidFromProgId(quint32 serverId, bool list2, const QString &progId,
+                                      QUuid *clsid);
 };
 
 using DaemonBackendFactory = std::function<std::unique_ptr<DaemonBackend>()>;
@@ -64,6 +116,7 @@ public:
 
 private:
     QByteArray dispatch(Op op, quint32 serverId, WireReader &in);
+    QByteArray EncodeNames(HRESULT32 code, QStringList names, bool enumerator, quint32 max) const;
 
     std::unique_ptr<DaemonBackend> m_backend;
     WireLimits m_limits;

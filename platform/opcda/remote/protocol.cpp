@@ -3,9 +3,8 @@
 namespace scopix::opcda::remote {
 
 namespace {
-// VARTYPEs carried over the wire; anything else travels as VT_EMPTY.
+// VARTYPEs that carry a value on the wire; any other travels as its tag alone.
 enum : quint16 {
-    VT_EMPTY = 0,
     VT_I2 = 2,
     VT_I4 = 3,
     VT_R4 = 4,
@@ -48,7 +47,7 @@ void WriteValue(WireWriter &w, const WireValue &v)
     else if (vt == VT_BSTR)
         w.u16(vt).str(v.value.toString());
     else
-        w.u16(VT_EMPTY);
+        w.u16(vt);
 }
 
 WireValue ReadValue(WireReader &r)
@@ -65,8 +64,6 @@ WireValue ReadValue(WireReader &r)
         v.value = r.boolean();
     else if (v.vt == VT_BSTR)
         v.value = r.str();
-    else if (v.vt != VT_EMPTY)
-        r.fail();
     return v;
 }
 

@@ -24,6 +24,7 @@ inline constexpr HRESULT32 E_FAIL_ = qint32(0x80004005u);
 inline constexpr HRESULT32 E_INVALIDARG_ = qint32(0x80070057u);
 inline constexpr HRESULT32 E_OUTOFMEMORY_ = qint32(0x8007000Eu);
 inline constexpr HRESULT32 E_NOINTERFACE_ = qint32(0x80004002u);
+inline constexpr HRESULT32 E_NOTIMPL_ = qint32(0x80004001u);
 inline constexpr HRESULT32 RPC_E_DISCONNECTED_ = qint32(0x80010108u);
 inline constexpr HRESULT32 RPC_E_TIMEOUT_ = qint32(0x8001011Fu);
 inline constexpr HRESULT32 RPC_S_SERVER_UNAVAILABLE_ = qint32(0x800706BAu);
@@ -47,12 +48,18 @@ enum class Op : quint16 {
     ListOffers, // which server-list interfaces the daemon offers
     EnumClasses,
     GetClassDetails,
+    CLSIDFromProgID,
 };
+
+// Most names or classes one browse or class-list reply carries.
+inline constexpr quint32 kMaxNamesPerReply = 10000;
+inline constexpr quint32 kMaxCategoriesPerCall = 16;
 
 enum class NotifyKind : quint16 { DataChange = 1, ReadComplete, WriteComplete, CancelComplete };
 
 // A variant value: the VARTYPE and the value in the nearest Qt type
 // (integers as qint64/quint64, reals as double, BSTR as QString, BOOL as bool).
+// Types without storage (VT_NULL, VT_CY, arrays, ...) travel as the tag alone.
 struct WireValue
 {
     quint16 vt = 0;

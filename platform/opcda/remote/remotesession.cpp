@@ -25,6 +25,7 @@ RemoteServerSession::create(const QUrl &url, const QUuid &clsid, int timeoutMs, 
     WireReader r(reply, s->m_limits);
     r.i32();
     s->m_serverId = r.u32();
+    s->m_offers = r.u32();
     *result = code;
     if (code < 0 || !r.atEnd()) {
         if (code >= 0)
@@ -166,6 +167,168 @@ HRESULT32 RemoteServerSession::advise(quint32 serverGroup, Sink sink, quint32 *c
     r.i32();
     *cookie = r.u32();
     return code;
+}
+
+HRESULT32 RemoteServerSession::unadvise(quint32 serverGroup, quint32 cookie)
+{
+    m_sinks.remove(serverGroup);
+    QByteArray reply;
+    return invoke(Op::Unadvise, WireWriter().u32(serverGroup).u32(cookie).take(), &reply);
+}
+
+HRESULT32 RemoteServerSession::getStatus(ServerStatus *st)
+{
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::GetStatus, {}, &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    st->startTime = r.u64();
+    st->currentTime = r.u64();
+    st->lastUpdateTime = r.u64();
+    st->state = r.u32();
+    st->groupCount = r.u32();
+    st->bandWidth = r.u32();
+    st->major = r.u16();
+    st->minor = r.u16();
+    st->build = r.u16();
+    st->vendorInfo = r.str();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::getItemProperties(const QString &itemId,
+                                                 const QList<quint32> &propertyIds,
+                                                 QList<WireValue> *data, QList<HRESULT32> *errors)
+{
+    if (quint32(propertyIds.size()) > m_limits.maxPropertiesPerCall)
+        return hr::E_INVALIDARG_;
+    WireWriter w;
+    w.str(itemId).u32(quint32(propertyIds.size()));
+    for (quint32 id : propertyIds)
+        w.u32(id);
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::GetItemProperties, w.take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    const quint32 n = r.count(m_limits.maxPropertiesPerCall, 6);
+    if (n != quint32(propertyIds.size()))
+        return hr::E_FAIL_;
+    data->clear();
+    errors->clear();
+    for (quint32 i = 0; i < n; ++i) {
+        *data << ReadValue(r);
+        *errors << r.i32();
+    }
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::queryOrganization(quint32 *organization)
+{
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::QueryOrganization, {}, &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *organization = r.u32();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::changeBrowsePosition(quint32 direction, const QString &name)
+{
+    QByteArray reply;
+    return invoke(Op::ChangeBrowsePosition, WireWriter().u32(direction).str(name).take(), &reply);
+}
+
+HRESULT32 RemoteServerSession::browseItemIds(const BrowseArgs &a, QStringList *names,
+                                             bool *enumerator)
+{
+    WireWriter w;
+    w.u32(a.browseType).str(a.filter).u16(a.dataTypeFilter).u32(a.accessRightsFilter);
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::BrowseItemIds, w.take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *enumerator = r.boolean();
+    const quint32 n = r.count(kMaxNamesPerReply, 4);
+    names->clear();
+    for (quint32 i = 0; i < n && r.ok(); ++i)
+        *names << r.str();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::getItemId(const QString &name, QString *itemId)
+{
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::GetItemId, WireWriter().str(name).take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *itemId = r.str();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::enumClasses(bool list2, const QList<QUuid> &implemented,
+                                           const QList<QUuid> &required, QList<QUuid> *classes,
+                                           bool *enumerator)
+{
+    if (quint32(implemented.size()) > kMaxCategoriesPerCall ||
+        quint32(required.size()) > kMaxCategoriesPerCall)
+        return hr::E_INVALIDARG_;
+    WireWriter w;
+    w.boolean(list2).u32(quint32(implemented.size()));
+    for (const QUuid &c : implemented)
+        w.uuid(c);
+    w.u32(quint32(required.size()));
+    for (const QUuid &c : required)
+        w.uuid(c);
+    QByteArray reply;
+    const HRESULT32 code = invoke(Op::EnumClasses, w.take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *enumerator = r.boolean();
+    const quint32 n = r.count(kMaxNamesPerReply, 16);
+    classes->clear();
+    for (quint32 i = 0; i < n && r.ok(); ++i)
+        *classes << r.uuid();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::getClassDetails(bool list2, const QUuid &clsid, QString *progId,
+                                               QString *userType, QString *indep)
+{
+    QByteArray reply;
+    const HRESULT32 code =
+        invoke(Op::GetClassDetails, WireWriter().boolean(list2).uuid(clsid).take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *progId = r.str();
+    *userType = r.str();
+    *indep = r.str();
+    return r.atEnd() ? code : hr::E_FAIL_;
+}
+
+HRESULT32 RemoteServerSession::clsidFromProgId(bool list2, const QString &progId, QUuid *clsid)
+{
+    QByteArray reply;
+    const HRESULT32 code =
+        invoke(Op::CLSIDFromProgID, WireWriter().boolean(list2).str(progId).take(), &reply);
+    if (code < 0)
+        return code;
+    WireReader r(reply, m_limits);
+    r.i32();
+    *clsid = r.uuid();
+    return r.atEnd() ? code : hr::E_FAIL_;
 }
 
 void RemoteServerSession::onNotify(const QByteArray &payload)

@@ -36,6 +36,25 @@ public:
     HRESULT32 write(quint32 serverGroup, const QList<quint32> &handles,
                     const QList<WireValue> &values, QList<HRESULT32> *errors);
     HRESULT32 advise(quint32 serverGroup, Sink sink, quint32 *cookie);
+    // Callbacks of the group stop here at once, whatever the daemon answers.
+    HRESULT32 unadvise(quint32 serverGroup, quint32 cookie);
+    HRESULT32 getStatus(ServerStatus *status);
+    HRESULT32 getItemProperties(const QString &itemId, const QList<quint32> &propertyIds,
+                                QList<WireValue> *data, QList<HRESULT32> *errors);
+    HRESULT32 queryOrganization(quint32 *organization);
+    HRESULT32 changeBrowsePosition(quint32 direction, const QString &name);
+    HRESULT32 browseItemIds(const BrowseArgs &args, QStringList *names, bool *enumerator);
+    HRESULT32 getItemId(const QString &name, QString *itemId);
+    HRESULT32 enumClasses(bool list2, const QList<QUuid> &implemented, const QList<QUuid> &required,
+                          QList<QUuid> *classes, bool *enumerator);
+    HRESULT32 getClassDetails(bool list2, const QUuid &clsid, QString *progId, QString *userType,
+                              QString *versionIndependentProgId);
+    HRESULT32 clsidFromProgId(bool list2, const QString &progId, QUuid *clsid);
+
+    // ServerOffers bits of the created object.
+    quint32 offers() const { return m_offers; }
+    int timeoutMs() const { return m_conn->timeoutMs(); }
+    void setTimeoutMs(int ms) { m_conn->setTimeoutMs(ms); }
 
     bool isLost() const { return m_conn->isLost(); }
     RemoteConnection *connection() const { return m_conn.get(); }
@@ -51,6 +70,7 @@ private:
     std::unique_ptr<RemoteConnection> m_conn;
     WireLimits m_limits;
     quint32 m_serverId = 0;
+    quint32 m_offers = 0;
     QHash<quint32, quint32> m_groupOfClientHandle; // client group handle -> server group
     QHash<quint32, Sink> m_sinks;                  // server group -> callback
 };
