@@ -65,10 +65,11 @@ const QString ErrorHint = QStringLiteral("Ошибка в одном из пар
 const QString ErrorFont = QStringLiteral("Arial");
 
 // Fills from (left, top) to (right, bottom), the bottom row and right column left out.
-void Fill(QPainter &p, int left, int top, int right, int bottom, TColor color)
+void Fill(QPainter &p, int left, int top, int right, int bottom, WinColor color)
 {
     if (right > left && bottom > top)
-        p.fillRect(QRect(left, top, right - left, bottom - top), sx::ColorFromWin(color));
+        p.fillRect(QRect(left, top, right - left, bottom - top),
+                   sx::ColorFromWin(static_cast<quint32>(color)));
 }
 
 // Values are not limited; far-off (or not-a-number) positions are kept in a
@@ -131,7 +132,7 @@ void TPhaseHist::setTransparent(bool v)
     update();
 }
 
-void TPhaseHist::setBkColor(TColor v)
+void TPhaseHist::setBkColor(WinColor v)
 {
     m_bkColor = v;
     update();
@@ -143,7 +144,7 @@ void TPhaseHist::setBorder(bool v)
     update();
 }
 
-void TPhaseHist::setBorderColor(TColor v)
+void TPhaseHist::setBorderColor(WinColor v)
 {
     m_borderColor = v;
     update();
@@ -155,7 +156,7 @@ void TPhaseHist::setPasspQuan(int v)
     update();
 }
 
-void TPhaseHist::setColor(int i, TColor v)
+void TPhaseHist::setColor(int i, WinColor v)
 {
     m_colors.at(static_cast<size_t>(i)) = v;
     update();
@@ -349,7 +350,7 @@ void TPhaseHist::paintEvent(QPaintEvent *)
     else
         paintBar(p, b, k);
     if (m_border) {
-        p.setPen(QPen(sx::ColorFromWin(m_borderColor), 1));
+        p.setPen(QPen(sx::ColorFromWin(static_cast<quint32>(m_borderColor)), 1));
         const int r = width() - 1;
         const int bt = height() - 1;
         const QPoint frame[] = {{0, 0}, {r, 0}, {r, bt}, {0, bt}, {0, 0}};

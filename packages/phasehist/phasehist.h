@@ -17,6 +17,10 @@
 
 class QPainter;
 
+// A Windows colour number (red in the low byte), signed as the files hold it:
+// system colours have the high bit set.
+using WinColor = int;
+
 namespace phasehist {
 
 inline constexpr QUuid ClassID = sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}");
@@ -77,18 +81,18 @@ class TPhaseHist : public QWidget,
 {
     Q_OBJECT
     Q_PROPERTY(bool Transparent READ transparent WRITE setTransparent)
-    Q_PROPERTY(TColor BkColor READ bkColor WRITE setBkColor)
+    Q_PROPERTY(int BkColor READ bkColor WRITE setBkColor)
     Q_PROPERTY(bool Border READ border WRITE setBorder)
-    Q_PROPERTY(TColor BorderColor READ borderColor WRITE setBorderColor)
+    Q_PROPERTY(int BorderColor READ borderColor WRITE setBorderColor)
     Q_PROPERTY(int PasspQuan READ passpQuan WRITE setPasspQuan)
     Q_PROPERTY(TPasspHeadObject *PasspHeadObj1 READ passpHeadObj1)
     Q_PROPERTY(TPasspHeadObject *PasspHeadObj2 READ passpHeadObj2)
     Q_PROPERTY(TPasspHeadObject *PasspHeadObj3 READ passpHeadObj3)
     Q_PROPERTY(TPasspHeadObject *PasspHeadObj4 READ passpHeadObj4)
-    Q_PROPERTY(TColor Color1 READ color1 WRITE setColor1)
-    Q_PROPERTY(TColor Color2 READ color2 WRITE setColor2)
-    Q_PROPERTY(TColor Color3 READ color3 WRITE setColor3)
-    Q_PROPERTY(TColor Color4 READ color4 WRITE setColor4)
+    Q_PROPERTY(int Color1 READ color1 WRITE setColor1)
+    Q_PROPERTY(int Color2 READ color2 WRITE setColor2)
+    Q_PROPERTY(int Color3 READ color3 WRITE setColor3)
+    Q_PROPERTY(int Color4 READ color4 WRITE setColor4)
     Q_PROPERTY(bool ShowAlarms READ showAlarms WRITE setShowAlarms)
     Q_PROPERTY(double MaxValue READ maxValue WRITE setMaxValue)
 
@@ -98,12 +102,12 @@ public:
 
     bool transparent() const { return m_transparent; }
     void setTransparent(bool v);
-    TColor bkColor() const { return m_bkColor; }
-    void setBkColor(TColor v);
+    WinColor bkColor() const { return m_bkColor; }
+    void setBkColor(WinColor v);
     bool border() const { return m_border; }
     void setBorder(bool v);
-    TColor borderColor() const { return m_borderColor; }
-    void setBorderColor(TColor v);
+    WinColor borderColor() const { return m_borderColor; }
+    void setBorderColor(WinColor v);
     int passpQuan() const { return m_passpQuan; }
     // 0 or less becomes 1, more than 4 becomes 4.
     void setPasspQuan(int v);
@@ -113,16 +117,16 @@ public:
     TPasspHeadObject *passpHeadObj2() const { return passpHeadObj(1); }
     TPasspHeadObject *passpHeadObj3() const { return passpHeadObj(2); }
     TPasspHeadObject *passpHeadObj4() const { return passpHeadObj(3); }
-    TColor color(int i) const { return m_colors.at(static_cast<size_t>(i)); }
-    void setColor(int i, TColor v);
-    TColor color1() const { return color(0); }
-    void setColor1(TColor v) { setColor(0, v); }
-    TColor color2() const { return color(1); }
-    void setColor2(TColor v) { setColor(1, v); }
-    TColor color3() const { return color(2); }
-    void setColor3(TColor v) { setColor(2, v); }
-    TColor color4() const { return color(3); }
-    void setColor4(TColor v) { setColor(3, v); }
+    WinColor color(int i) const { return m_colors.at(static_cast<size_t>(i)); }
+    void setColor(int i, WinColor v);
+    WinColor color1() const { return color(0); }
+    void setColor1(WinColor v) { setColor(0, v); }
+    WinColor color2() const { return color(1); }
+    void setColor2(WinColor v) { setColor(1, v); }
+    WinColor color3() const { return color(2); }
+    void setColor3(WinColor v) { setColor(2, v); }
+    WinColor color4() const { return color(3); }
+    void setColor4(WinColor v) { setColor(3, v); }
     bool showAlarms() const { return m_showAlarms; }
     void setShowAlarms(bool v);
     double maxValue() const { return m_maxValue; }
@@ -175,12 +179,12 @@ private:
     bool alarming(int i, const TGetAlarmFunc &GetAlarm) const;
 
     bool m_transparent = true;
-    TColor m_bkColor = 0x808080;
+    WinColor m_bkColor = 0x808080;
     bool m_border = true;
-    TColor m_borderColor = 0x000000;
+    WinColor m_borderColor = 0x000000;
     int m_passpQuan = 1;
     std::array<TPasspHeadObject *, phasehist::MaxPassps> m_heads{};
-    std::array<TColor, phasehist::MaxPassps> m_colors{0x008000, 0x00FFFF, 0x0000FF, 0xFFFFFF};
+    std::array<WinColor, phasehist::MaxPassps> m_colors{0x008000, 0x00FFFF, 0x0000FF, 0xFFFFFF};
     bool m_showAlarms = false;
     double m_maxValue = phasehist::DefaultMaxValue;
 

@@ -141,14 +141,14 @@ TEST(PhaseHistProperties, DefaultsAndHeadFilters)
 {
     TPhaseHist h;
     EXPECT_TRUE(h.transparent());
-    EXPECT_EQ(h.bkColor(), 0x808080u);
+    EXPECT_EQ(h.bkColor(), 0x808080);
     EXPECT_TRUE(h.border());
-    EXPECT_EQ(h.borderColor(), 0u);
+    EXPECT_EQ(h.borderColor(), 0);
     EXPECT_EQ(h.passpQuan(), 1);
-    EXPECT_EQ(h.color1(), 0x008000u);
-    EXPECT_EQ(h.color2(), 0x00FFFFu);
-    EXPECT_EQ(h.color3(), 0x0000FFu);
-    EXPECT_EQ(h.color4(), 0xFFFFFFu);
+    EXPECT_EQ(h.color1(), 0x008000);
+    EXPECT_EQ(h.color2(), 0x00FFFF);
+    EXPECT_EQ(h.color3(), 0x0000FF);
+    EXPECT_EQ(h.color4(), 0xFFFFFF);
     EXPECT_FALSE(h.showAlarms());
     EXPECT_EQ(h.maxValue(), 500.0);
     for (int i = 0; i < MaxPassps; ++i) {
