@@ -139,8 +139,8 @@ struct Space
         return conv ? *conv : OpcVariant::typeOnly(l.type);
     }
 
-    // Current value and quality; stepIndex is the caller's step counter for
-    // scripted items (nullptr: the first step).
+    // Current value and quality; stepIndex counts the caller's updates and
+    // picks the step of a scripted item.
     std::pair<OpcVariant, OPCQUALITY> current(const Leaf &l, qsizetype stepIndex)
     {
         Live &st = live[&l];
