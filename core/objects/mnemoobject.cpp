@@ -1,0 +1,346 @@
+#include "mnemoobject.h"
+
+#include "hexstr.h"
+#include "moclasses.h"
+#include "settings.h"
+#include "storedprops.h"
+#include "sxclasses.h"
+#include "sxutils.h"
+
+#include <QDomDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace scopix {
+
+namespace {
+
+// The control's tag: the address of its object.
+constexpr char TagProperty[] = "MOObjectTag";
+
+double RequiredReal(const QDomElement &node, const QString &name)
+{
+    const QDomElement e = node.firstChildElement(name);
+    const std::optional<double> v = e.isNull() ? std::nullopt : sx::ParseReal(e.text().trimmed());
+    if (!v || !std::isfinite(*v))
+        throw TMnemoObjectError(QStringLiteral("Неверное значение элемента %1").arg(name));
+    return *v;
+}
+
+void AppendText(QDomElement &parent, const QString &name, const QString &text)
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement e = doc.createElement(name);
+    if (!text.isEmpty())
+        e.appendChild(doc.createTextNode(text));
+    parent.appendChild(e);
+}
+
+} // namespace
+
+TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
+    : ID(QUuid::createUuid()), m_owner(Owner)
+{
+    m_control = CreateMOControl(Class.ClassRef, Owner ? Owner->ObjectsParent() : nullptr);
+    if (!m_control)
+        throw TMnemoObjectError(
+            QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName));
+    m_control->setProperty(TagProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    QueryInterfaces();
+    if (MOFormTransparency) {
+        const TSettings &s = Settings();
+        MOFormTransparency->AlphaBlendChanged(
+            s.AlphaBlend, static_cast<std::uint8_t>(std::clamp(s.AlphaBlendValue, 0, 255)));
+    }
+}
+
+TMnemoObject::~TMnemoObject()
+{
+    ClearInterfaces();
+    TMOClass *cls = FindClass();
+    if (m_control) {
+        m_control->setProperty(TagProperty, QVariant());
+        delete m_control.data();
+    }
+    if (cls)
+        cls->ReleaseBPL();
+}
+
+void TMnemoObject::QueryInterfaces()
+{
+    IInterface *root = MOControlOf(m_control);
+    auto ask = [root](const QUuid &iid) -> void * {
+        void *p = nullptr;
+        try {
+            if (root && root->QueryInterface(iid, &p) == sx::S_OK)
+                return p;
+        } catch (...) {
+        }
+        return nullptr;
+    };
+    MOResize = static_cast<IMOResize *>(ask(IMOResize::IID));
+    MOAdjust = static_cast<IMOAdjust *>(ask(IMOAdjust::IID));
+    MOScale = static_cast<IMOScale *>(ask(IMOScale::IID));
+    MOProperties = static_cast<IMOProperties *>(ask(IMOProperties::IID));
+    MOProperties_ = static_cast<IMOProperties_ *>(ask(IMOProperties_::IID));
+    MOSaveRestore = static_cast<IMOSaveRestore *>(ask(IMOSaveRestore::IID));
+    MOFormTransparency = static_cast<IMOFormTransparency *>(ask(IMOFormTransparency::IID));
+    MOMnemoShowHide = static_cast<IMOMnemoShowHide *>(ask(IMOMnemoShowHide::IID));
+    // Handed the callback at once; the object keeps no reference to it.
+    if (auto *moving = static_cast<IMOMoving *>(ask(IMOMoving::IID)))
+        moving->MovingObject([this] { BoundsChanged(); });
+    MOPassp = static_cast<IMOPassp *>(ask(IMOPassp::IID));
+    MOXMLSaveRestore = static_cast<IMOXMLSaveRestore *>(ask(IMOXMLSaveRestore::IID));
+    MOChangePassp = static_cast<IMOChangePassp *>(ask(IMOChangePassp::IID));
+    MOPollingGroupsControl =
+        static_cast<IMOPollingGroupsControl *>(ask(IMOPollingGroupsControl::IID));
+    MOAlarms = static_cast<IMOAlarms *>(ask(IMOAlarms::IID));
+    MOPrint = static_cast<IMOPrint *>(ask(IMOPrint::IID));
+    MOPlayback = static_cast<IMOPlayback *>(ask(IMOPlayback::IID));
+}
+
+void TMnemoObject::ClearInterfaces()
+{
+    MOResize = nullptr;
+    MOAdjust = nullptr;
+    MOScale = nullptr;
+    MOProperties = nullptr;
+    MOProperties_ = nullptr;
+    MOSaveRestore = nullptr;
+    MOFormTransparency = nullptr;
+    MOMnemoShowHide = nullptr;
+    MOPassp = nullptr;
+    MOXMLSaveRestore = nullptr;
+    MOChangePassp = nullptr;
+    MOPollingGroupsControl = nullptr;
+    MOAlarms = nullptr;
+    MOPrint = nullptr;
+    MOPlayback = nullptr;
+}
+
+TMOClass *TMnemoObject::FindClass() const
+{
+    if (!m_control)
+        return nullptr;
+    return WorkingMOClassList().FindByClassName(
+        QString::fromLatin1(m_control->metaObject()->className()));
+}
+
+double TMnemoObject::OwnerScale() const
+{
+    const double s = m_owner ? m_owner->MnemoScale() : 1.0;
+    return s > 0 ? s : 1.0;
+}
+
+TMnemoObject *TMnemoObject::FromControl(const QWidget *Control)
+{
+    if (!Control)
+        return nullptr;
+    return reinterpret_cast<TMnemoObject *>(Control->property(TagProperty).value<quintptr>());
+}
+
+bool TMnemoObject::SaveToXML(QDomElement Parent)
+{
+    QDomElement ctl;
+    try {
+        const TMOClass *cls = FindClass();
+        if (!cls)
+            return false;
+        QDomDocument doc = Parent.ownerDocument();
+        ctl = doc.createElement(QStringLiteral("Control"));
+        ctl.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(cls->ID));
+        Parent.appendChild(ctl);
+        AppendText(ctl, QStringLiteral("ID"), sx::GuidToString(ID));
+        AppendText(ctl, QStringLiteral("Left"), sx::FormatReal(Left));
+        AppendText(ctl, QStringLiteral("Top"), sx::FormatReal(Top));
+        AppendText(ctl, QStringLiteral("Width"), sx::FormatReal(Width));
+        AppendText(ctl, QStringLiteral("Height"), sx::FormatReal(Height));
+        AppendText(ctl, QStringLiteral("Name"), Name);
+        ctl.appendChild(doc.createElement(QStringLiteral("Properties")));
+    } catch (...) {
+        return false;
+    }
+    QDomDocument doc = Parent.ownerDocument();
+    if (MOProperties) {
+        try {
+            TMOPropList list;
+            MOProperties->GetStoredMOPropList(list);
+            WriteStoredProperties(m_control, list.Names(),
+                                  ctl.firstChildElement(QStringLiteral("Properties")));
+        } catch (...) {
+        }
+    }
+    if (MOXMLSaveRestore) {
+        QDomElement xml = doc.createElement(QStringLiteral("ControlXML"));
+        ctl.appendChild(xml);
+        try {
+            MOXMLSaveRestore->GetXMLControlData(xml);
+        } catch (...) {
+        }
+        if (!xml.hasChildNodes() && !xml.hasAttributes())
+            ctl.removeChild(xml);
+    }
+    if (MOSaveRestore) {
+        QDomElement data = doc.createElement(QStringLiteral("ControlData"));
+        ctl.appendChild(data);
+        try {
+            QByteArray stream;
+            MOSaveRestore->GetControlData(stream);
+            data.setAttribute(QStringLiteral("Data"), StreamToHexStr(stream));
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
+{
+    if (MOProperties_)
+        MOProperties_->BeforeRestoreProperties();
+    if (ReadIDAndName) {
+        const std::optional<QUuid> id =
+            sx::ParseGuid(Node.firstChildElement(QStringLiteral("ID")).text().trimmed());
+        if (!id)
+            throw TMnemoObjectError(QStringLiteral("Неверное значение элемента ID"));
+        ID = *id;
+    }
+    double left = RequiredReal(Node, QStringLiteral("Left"));
+    double whole = 0;
+    // A stored tie is moved off it so that it rounds up, as it always has.
+    if (std::modf(left, &whole) == 0.5)
+        left += 0.00001;
+    const double top = RequiredReal(Node, QStringLiteral("Top"));
+    const double width = RequiredReal(Node, QStringLiteral("Width"));
+    const double height = RequiredReal(Node, QStringLiteral("Height"));
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+    if (ReadIDAndName)
+        Name = Node.firstChildElement(QStringLiteral("Name")).text();
+    if (Name.isEmpty()) {
+        if (TMOClass *cls = FindClass())
+            Name = cls->Name + QLatin1Char(' ') + QString::number(cls->NextNumber());
+    }
+
+    const double scale = OwnerScale();
+    m_control->move(sx::RoundHalfEven(Left * scale), sx::RoundHalfEven(Top * scale));
+    SetScale(scale);
+    if (MOResize)
+        MOResize->BaseSizeChanged(sx::RoundHalfEven(Height), sx::RoundHalfEven(Width));
+    // Changing the parent hides a widget: only when it really changes.
+    QWidget *parent = m_owner ? m_owner->ObjectsParent() : nullptr;
+    if (m_control->parentWidget() != parent)
+        m_control->setParent(parent);
+
+    if (MOProperties) {
+        // Only what the object stores may be set from a file.
+        TMOPropList list;
+        MOProperties->GetStoredMOPropList(list);
+        const QStringList stored = list.Names();
+        const QDomElement props = Node.firstChildElement(QStringLiteral("Properties"));
+        for (QDomElement e = props.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            try {
+                ApplyStoredProperty(m_control, stored, e.tagName(), e.text());
+            } catch (...) {
+            }
+        }
+    }
+    if (MOXMLSaveRestore) {
+        QDomElement xml = Node.firstChildElement(QStringLiteral("ControlXML"));
+        if (xml.isNull())
+            xml = QDomDocument().createElement(QStringLiteral("ControlXML"));
+        try {
+            MOXMLSaveRestore->SetXMLControlData(xml);
+        } catch (...) {
+        }
+    }
+    if (MOSaveRestore) {
+        try {
+            const QByteArray stream =
+                HexStrToStream(Node.firstChildElement(QStringLiteral("ControlData"))
+                                   .attribute(QStringLiteral("Data")));
+            MOSaveRestore->SetControlData(stream);
+        } catch (...) {
+        }
+    }
+    if (MOProperties)
+        MOProperties->AfterRestoreProperties(false);
+}
+
+void TMnemoObject::SetScale(double Scale)
+{
+    if (!(Scale > 0))
+        Scale = 1.0;
+    if (MOScale) {
+        MOScale->ApplyScale(Scale);
+    } else if (m_control) {
+        m_control->resize(std::max(1, sx::RoundHalfEven(Width * Scale)),
+                          std::max(1, sx::RoundHalfEven(Height * Scale)));
+    }
+    if (MOResize)
+        MOResize->ScaleChanged(Scale);
+}
+
+void TMnemoObject::BoundsChanged()
+{
+    if (!m_control)
+        return;
+    const double scale = OwnerScale();
+    Left = m_control->x() / scale;
+    Top = m_control->y() / scale;
+    Width = m_control->width() / scale;
+    Height = m_control->height() / scale;
+    if (m_owner)
+        m_owner->ObjectBoundsChanged(*this);
+}
+
+TMnemoObject &TMnemoObjectList::Add(std::unique_ptr<TMnemoObject> Object)
+{
+    m_items.push_back(std::move(Object));
+    return *m_items.back();
+}
+
+int TMnemoObjectList::IndexOf(const TMnemoObject *Object) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[static_cast<size_t>(i)].get() == Object)
+            return i;
+    }
+    return -1;
+}
+
+void TMnemoObjectList::Delete(int Index)
+{
+    m_items.erase(m_items.begin() + Index);
+}
+
+std::unique_ptr<TMnemoObject> TMnemoObjectList::Extract(int Index)
+{
+    std::unique_ptr<TMnemoObject> o = std::move(m_items.at(static_cast<size_t>(Index)));
+    m_items.erase(m_items.begin() + Index);
+    return o;
+}
+
+TMnemoObject *TMnemoObjectList::FindByID(const QUuid &ID) const
+{
+    for (const auto &o : m_items) {
+        if (o->ID == ID)
+            return o.get();
+    }
+    return nullptr;
+}
+
+TMnemoObject *TMnemoObjectList::ObjectByControl(const QWidget *Control) const
+{
+    return TMnemoObject::FromControl(Control);
+}
+
+void TMnemoObjectList::ClearMarks()
+{
+    for (const auto &o : m_items)
+        o->Marked = false;
+}
+
+} // namespace scopix
