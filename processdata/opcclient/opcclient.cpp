@@ -4,8 +4,9 @@
 #include "log.h"
 #include "messages.h"
 #include "opcconvert.h"
-#include "opclink.h"
 #include "opcserverlist.h"
+#include "remoteproxy.h"
+#include "remotesession.h"
 #include "serverregistry.h"
 
 #include <QDateTime>
@@ -99,13 +100,12 @@ int WriteResultCode(HRESULT callResult, const QList<HRESULT> &itemErrors)
     return WriteItemError;
 }
 
-TOPCClient::TOPCClient(TPasspStore &store) : m_store(store)
+TOPCClient::TOPCClient(TPasspStore &store) : m_store(store), m_context(new QObject)
 {
 }
 
 TOPCClient::~TOPCClient()
 {
-    *m_alive = false;
     // Servers may outlive us: nothing they still hold may reach the store.
     for (auto &d : m_descr)
         if (d.Callback)
@@ -128,9 +128,10 @@ void TOPCClient::SetControlTimeOutMs(int ms)
 
 void TOPCClient::applyTimeout(const std::shared_ptr<IOPCServer> &server, int ms)
 {
-    const auto hooks = ServerLinkHooks();
-    if (hooks && server && ms > 0)
-        hooks->SetCallTimeout(server, ms);
+    if (ms <= 0)
+        return;
+    if (const auto link = Query<remote::IRemoteConnection>(server))
+        link->setCallTimeoutMs(ms);
 }
 
 bool TOPCClient::ConnectOPCServer(const QString &serverText, std::shared_ptr<IOPCServer> *server,
@@ -345,15 +346,14 @@ void TOPCClient::markNoConnection(TConnectInfo &group)
 
 void TOPCClient::watchConnection(int serverIndex, const QString &serverText)
 {
-    const auto hooks = ServerLinkHooks();
-    if (!hooks)
+    // Only a server in another process can lose its connection.
+    const auto link = Query<remote::IRemoteConnection>(m_servers[std::size_t(serverIndex)]);
+    if (!link || !link->session())
         return;
     const quint64 generation = m_generation;
-    std::weak_ptr<bool> alive = m_alive;
-    hooks->WatchLost(m_servers[std::size_t(serverIndex)],
-                     [this, alive, serverIndex, generation, serverText] {
-                         if (const auto a = alive.lock(); a && *a)
-                             onConnectionLost(serverIndex, generation, serverText);
+    QObject::connect(link->session(), &remote::RemoteServerSession::connectionLost, m_context.get(),
+                     [this, serverIndex, generation, serverText] {
+                         onConnectionLost(serverIndex, generation, serverText);
                      });
 }
 

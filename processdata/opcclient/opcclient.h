@@ -10,6 +10,7 @@
 #include "opcinterfaces.h"
 #include "passpstore.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <cstdint>
@@ -91,7 +92,7 @@ public:
     std::uint8_t EffectiveProcessType(int groupIndex, int analogIndex) const;
 
     // Time-out of synchronous calls on remote servers (the program's control
-    // time-out); 0 or less keeps the layer's own.
+    // time-out, in ms); 0 or less keeps the layer's own.
     void SetControlTimeOutMs(int ms);
     int ControlTimeOutMs() const { return m_controlTimeOutMs; }
 
@@ -112,7 +113,8 @@ private:
     // Counts starts, so that word of a lost connection from an earlier run is dropped.
     quint64 m_generation = 0;
     int m_controlTimeOutMs = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Receives the lost-connection signals; they end with it.
+    std::unique_ptr<QObject> m_context;
 };
 
 // The client of the program's store.
