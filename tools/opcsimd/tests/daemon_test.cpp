@@ -1,0 +1,273 @@
+// The daemon program: its command line, the conformance table over a daemon on
+// 127.0.0.2, the activation route for "{host}" servers, and a daemon that dies
+// under its client.
+
+#include "activation.h"
+#include "conformance.h"
+#include "daemonoptions.h"
+#include "daemonprocess.h"
+#include "remotehost.h"
+#include "remoteproxy.h"
+#include "remotesession.h"
+
+#include "qtgtest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace scopix;
+using namespace scopix::opcda;
+
+namespace {
+
+constexpr const char *kDaemonAddress = "127.0.0.2";
+
+// The daemon's own hanging calls outlast the client's time-out, so the
+// client is the one that gives up.
+QProcessEnvironment DaemonEnv()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SCOPIX_OPC_CALL_TIMEOUT_MS"), QStringLiteral("120000"));
+    return env;
+}
+
+QUrl UrlOf(const opcsimd::DaemonProcess &d)
+{
+    return remote::DaemonUrl(d.address(), d.port());
+}
+
+class DaemonFactory : public opcda::testing::ConformanceFactory
+{
+public:
+    bool start(const QString &registrationPath) override
+    {
+        const bool ok = m_daemon.start(
+            kDaemonAddress, {QStringLiteral("--registration"), registrationPath}, DaemonEnv());
+        EXPECT_TRUE(ok) << qPrintable(m_daemon.error());
+        return ok;
+    }
+    HRESULT create(const CLSID &clsid, std::shared_ptr<IUnknown> *object) override
+    {
+        return remote::CreateRemoteInstance(UrlOf(m_daemon), clsid, object);
+    }
+
+private:
+    opcsimd::DaemonProcess m_daemon;
+};
+
+template <class F> bool WaitFor(F &&done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+QString WorkPath(const QString &name)
+{
+    return qEnvironmentVariable("SCOPIX_TEST_WORK") + QLatin1Char('/') + name;
+}
+
+void WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+const char *kOneServer = R"({"items": [
+    {"name": "Temp", "type": "VT_R4", "access": "rw", "value": 3,
+     "generator": {"kind": "ramp", "min": 0, "max": 100, "periodMs": 1000}}]})";
+const QUuid kOneClsid{"{C3000000-0000-4000-8000-000000000001}"};
+
+} // namespace
+
+namespace scopix::opcda::testing {
+INSTANTIATE_TEST_SUITE_P(Daemon, OpcConformance,
+                         ::testing::Values(ConformanceParam{
+                             "Daemon", [] { return std::make_unique<DaemonFactory>(); }}),
+                         ConformanceParamName);
+} // namespace scopix::opcda::testing
+
+TEST(DaemonOptions, CommandLineCases)
+{
+    WriteFile(WorkPath("one.json"), kOneServer);
+    const QString sim = WorkPath("one.json");
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"defaults", {}, true},
+        {"address and port", {"--listen", "127.0.0.2", "--port", "0"}, true},
+        {"bare config",
+         {"--simulation", sim, "--progid", "One.1", "--clsid", kOneClsid.toString()},
+         true},
+        {"address that is none", {"--listen", "localhost;rm"}, false},
+        {"port out of range", {"--port", "70000"}, false},
+        {"port not a number", {"--port", "80a"}, false},
+        {"config without ProgID", {"--simulation", sim, "--clsid", kOneClsid.toString()}, false},
+        {"config without CLSID", {"--simulation", sim, "--progid", "One.1"}, false},
+        {"missing config",
+         {"--simulation", sim + "x", "--progid", "A", "--clsid", kOneClsid.toString()},
+         false},
+        {"missing registration", {"--registration", WorkPath("none.json")}, false},
+        {"unknown option", {"--open-to-all"}, false},
+        {"stray argument", {"extra"}, false},
+    };
+    for (const Case &c : cases) {
+        opcsimd::DaemonOptions o;
+        QString error;
+        const bool ok = opcsimd::ParseDaemonOptions(QStringList{"opcsimd"} + c.args, &o, &error);
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << qPrintable(error);
+        EXPECT_EQ(error.isEmpty(), ok) << c.name;
+    }
+
+    opcsimd::DaemonOptions o;
+    QString error;
+    ASSERT_TRUE(opcsimd::ParseDaemonOptions(
+        {"opcsimd", "--simulation", sim, "--progid", "One.1", "--clsid", kOneClsid.toString()}, &o,
+        &error));
+    EXPECT_EQ(o.address, QHostAddress(QHostAddress::LocalHost)); // loopback unless told
+    EXPECT_EQ(o.port, remote::DaemonPort());
+    EXPECT_FALSE(o.untilKilled);
+    const ServerRegistration *entry = o.registry->findProgId("one.1");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->clsid, kOneClsid);
+    EXPECT_TRUE(entry->categories.contains(CATID_OPCDAServer20));
+}
+
+TEST(DaemonProgram, EndsWhenItsInputCloses)
+{
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress, {})) << qPrintable(d.error());
+    EXPECT_EQ(d.address(), kDaemonAddress);
+    d.process().closeWriteChannel();
+    EXPECT_TRUE(d.process().waitForFinished(5000));
+    EXPECT_EQ(d.process().exitCode(), 0);
+
+    // A port already taken: the daemon says so and ends.
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress(kDaemonAddress), 0));
+    QProcess p;
+    p.start(qEnvironmentVariable("SCOPIX_BIN_DIR") + "/opcsimd",
+            {"--listen", kDaemonAddress, "--port", QString::number(taken.serverPort())});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot listen"));
+}
+
+// "{host}ProgID" goes through activation: the host's server list gives the
+// CLSID, the server is created there.
+TEST(DaemonActivation, HostServersResolveThroughTheHostsList)
+{
+    WriteFile(WorkPath("one.json"), kOneServer);
+    WriteFile(WorkPath("empty.json"), R"({"servers": []})");
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(
+        d.start(kDaemonAddress,
+                {"--registration", WorkPath("empty.json"), "--simulation", WorkPath("one.json"),
+                 "--progid", "Remote.One.1", "--clsid", kOneClsid.toString()},
+                DaemonEnv()))
+        << qPrintable(d.error());
+    qputenv(remote::kDaemonPortEnv, QByteArray::number(d.port()));
+    remote::InstallRemoteFactory();
+
+    std::shared_ptr<IUnknown> list;
+    ASSERT_EQ(CreateInstance(CLSID_OPCServerList, kDaemonAddress, &list), S_OK);
+    auto l2 = Query<IOPCServerList2>(list);
+    ASSERT_TRUE(l2);
+    std::unique_ptr<IEnumGUID> e;
+    ASSERT_EQ(l2->EnumClassesOfCategories({CATID_OPCDAServer20}, {}, &e), S_OK);
+    QList<QUuid> ids;
+    e->Next(10, &ids);
+    ASSERT_EQ(ids, QList<QUuid>{kOneClsid});
+    QString progId, userType, indep;
+    ASSERT_EQ(l2->GetClassDetails(ids[0], &progId, &userType, &indep), S_OK);
+    EXPECT_EQ(progId, "Remote.One.1");
+
+    std::shared_ptr<IUnknown> server;
+    ASSERT_EQ(CreateInstance(ids[0], kDaemonAddress, &server), S_OK);
+    EXPECT_TRUE(Query<IOPCServer>(server));
+    EXPECT_EQ(CreateInstance(QUuid::createUuid(), kDaemonAddress, &server), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(server);
+
+    // Nothing listens there, or the host text is no host: unavailable, at once.
+    for (const char *host : {"127.0.0.3", "a b", "host/../x", "{x}"}) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(CreateInstance(kOneClsid, host, &server), RPC_S_SERVER_UNAVAILABLE) << host;
+        EXPECT_LT(t.elapsed(), 3000) << host;
+    }
+    SetRemoteFactory({});
+    qunsetenv(remote::kDaemonPortEnv);
+}
+
+TEST(DaemonLoss, KilledDaemonFailsTheNextCallsAndIsReportedOnce)
+{
+    WriteFile(WorkPath("one.json"), kOneServer);
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress,
+                        {"--simulation", WorkPath("one.json"), "--progid", "Remote.One.1",
+                         "--clsid", kOneClsid.toString()},
+                        DaemonEnv()))
+        << qPrintable(d.error());
+    std::shared_ptr<IUnknown> object;
+    ASSERT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object), S_OK);
+    auto connection = Query<remote::IRemoteConnection>(object);
+    ASSERT_TRUE(connection);
+    connection->setCallTimeoutMs(2000);
+    EXPECT_EQ(connection->callTimeoutMs(), 2000);
+    QSignalSpy lost(connection->session(), &remote::RemoteServerSession::connectionLost);
+
+    auto server = Query<IOPCServer>(object);
+    OPCHANDLE handle = 0;
+    DWORD rate = 0;
+    std::shared_ptr<IUnknown> group;
+    ASSERT_EQ(server->AddGroup("Grp0", true, 100, 0, nullptr, nullptr, 0, &handle, &rate,
+                               IID_IOPCItemMgt, &group),
+              S_OK);
+    OPCITEMDEF def;
+    def.szItemID = QStringLiteral("Temp");
+    QList<OPCITEMRESULT> results;
+    QList<HRESULT> errors;
+    ASSERT_EQ(Query<IOPCItemMgt>(group)->AddItems({def}, &results, &errors), S_OK);
+    EXPECT_FALSE(connection->isConnectionLost());
+
+    d.kill();
+    QElapsedTimer t;
+    t.start();
+    OPCSERVERSTATUS status;
+    const HRESULT first = server->GetStatus(&status);
+    EXPECT_TRUE(first == RPC_E_DISCONNECTED || first == RPC_E_TIMEOUT)
+        << qPrintable(HResultName(first));
+    EXPECT_LT(t.elapsed(), 2500);
+    ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }, 3000));
+    EXPECT_TRUE(connection->isConnectionLost());
+
+    // Every later call, of the server and of its group, fails at once.
+    t.restart();
+    EXPECT_EQ(server->GetStatus(&status), RPC_E_DISCONNECTED);
+    EXPECT_EQ(
+        Query<IOPCSyncIO>(group)->Write({results[0].hServer}, {OpcVariant::fromR4(1)}, &errors),
+        RPC_E_DISCONNECTED);
+    EXPECT_EQ(server->RemoveGroup(handle, false), RPC_E_DISCONNECTED);
+    EXPECT_LT(t.elapsed(), 500);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(lost.count(), 1);
+    object.reset();
+    server.reset();
+    group.reset();
+    connection.reset();
+}
