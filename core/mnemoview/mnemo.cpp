@@ -1,0 +1,1098 @@
+#include "mnemo.h"
+
+#include "cursors.h"
+#include "messages.h"
+#include "mnemoxml.h"
+#include "pollinggroups.h"
+#include "settings.h"
+#include "sxutils.h"
+#include "viewrules.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TPassp g_placeholder{};
+
+quint64 headKey(const TPasspHead &head)
+{
+    quint64 key = 0;
+    std::memcpy(&key, &head, sizeof head);
+    return key;
+}
+
+QString exceptionMessage(const std::exception &e)
+{
+    return ExceptionText(e);
+}
+
+// Runs f, swallowing whatever an object throws: one object's fault stays its own.
+template <class F> void guarded(F &&f) noexcept
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+class BusyScope
+{
+public:
+    explicit BusyScope(TMnemoShell &shell) : m_shell(shell) { m_shell.BeginBusy(); }
+    ~BusyScope() { m_shell.EndBusy(); }
+
+private:
+    TMnemoShell &m_shell;
+};
+
+const QString StatusNotYetPolled = QStringLiteral("Параметр еще не опрошен");
+
+} // namespace
+
+const TPassp *ParamAddrPlaceholder()
+{
+    return &g_placeholder;
+}
+
+void TMOInterfaces::Query(QWidget *control)
+{
+    Resize = queryInterface<IMOResize>(control);
+    Adjust = queryInterface<IMOAdjust>(control);
+    Scale = queryInterface<IMOScale>(control);
+    ShowHide = queryInterface<IMOMnemoShowHide>(control);
+    Passp = queryInterface<IMOPassp>(control);
+    PollingControl = queryInterface<IMOPollingGroupsControl>(control);
+    Alarms = queryInterface<IMOAlarms>(control);
+    Print = queryInterface<IMOPrint>(control);
+    Playback = queryInterface<IMOPlayback>(control);
+}
+
+// ---------------------------------------------------------------------------
+
+TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
+    : QWidget(parent), m_env(std::move(env))
+{
+    Q_ASSERT(m_env.Shell);
+    m_data.ID = id;
+    const QString folder = mnxml::EntryIgnoringCase(
+        mnxml::EntryIgnoringCase(shell().Options().ProjectFolder, QStringLiteral("Scopix")),
+        QStringLiteral("Mnemos"));
+    m_fileName = folder + QLatin1Char('/') + MnemoFileName(id);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+    m_refresh.setInterval(RefreshPeriod);
+    m_refresh.setTimerType(Qt::PreciseTimer);
+    connect(&m_refresh, &QTimer::timeout, this, &TMnemo::RefreshTick);
+    m_getPassp = [this](const TPassp *p, TPassp &d) { return GetPasspValue(p, d); };
+    m_getErrorText = [this](const TPassp *p) { return GetPasspErrorText(p); };
+}
+
+TMnemo::~TMnemo()
+{
+    if (m_loadAge > 0)
+        UnloadMnemo();
+    // A mnemo that never finished loading may still have groups polling its records.
+    stopPlaybackWorker();
+    releasePolling();
+    m_data.Groups.clear();
+    m_items.clear();
+}
+
+TPollingGroupList &TMnemo::polling() const
+{
+    return m_env.Polling ? *m_env.Polling : PollingGroups();
+}
+
+TMnemoItem *TMnemo::ObjectByControl(const QWidget *control) const
+{
+    const auto it = m_byControl.find(control);
+    return it == m_byControl.end() ? nullptr : it->second;
+}
+
+TMnemoItem *TMnemo::ObjectByID(const QUuid &id) const
+{
+    for (const auto &item : m_items)
+        if (item->ID() == id)
+            return item.get();
+    return nullptr;
+}
+
+void TMnemo::appendItem(std::unique_ptr<TMnemoItem> item)
+{
+    m_byControl[item->Control()] = item.get();
+    m_items.push_back(std::move(item));
+}
+
+void TMnemo::removeItem(TMnemoItem *item)
+{
+    for (auto *list : {&m_normalSubscribers, &m_fastSubscribers})
+        list->erase(std::remove(list->begin(), list->end(), item), list->end());
+    m_normalSet.erase(item);
+    m_fastSet.erase(item);
+    m_byControl.erase(item->Control());
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                 [&](const auto &p) { return p.get() == item; });
+    if (it != m_items.end())
+        m_items.erase(it);
+}
+
+// --- passports and polling --------------------------------------------------
+
+TPassp *TMnemo::RegisterPassp(const TPasspHead &head, bool fast)
+{
+    try {
+        int &handle = fast ? m_fastGroup : m_normalGroup;
+        if (handle < 0) {
+            const int period = fast ? FastPollingPeriod : shell().Options().PollingPeriod;
+            handle = polling().CreatePollingGroup(period, 0, {},
+                                                  [this, fast](quintptr) { SetNewData(fast); });
+            if (handle < 0)
+                return nullptr;
+        }
+        TPassp *record;
+        const quint64 key = headKey(head);
+        const auto it = m_recordByHead.find(key);
+        if (it != m_recordByHead.end()) {
+            record = it->second;
+        } else {
+            auto fresh = std::make_unique<TPassp>();
+            fresh->Head = head;
+            fresh->State = PasspStateNotPolled;
+            record = fresh.get();
+            m_records.push_back(std::move(fresh));
+            m_recordByHead.emplace(key, record);
+            m_recordSet.insert(record);
+        }
+        // The group marks the record "no connection" until its first poll.
+        polling().AddParamToPollingGroup(handle, record);
+        if (m_binding) {
+            auto &set = fast ? m_fastSet : m_normalSet;
+            if (set.insert(m_binding).second)
+                (fast ? m_fastSubscribers : m_normalSubscribers).push_back(m_binding);
+        }
+        return record;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool TMnemo::GetPasspValue(const TPassp *record, TPassp &destination) const
+{
+    if (!record || !m_recordSet.count(record))
+        return false;
+    std::memcpy(&destination, record, sizeof(TPassp));
+    return true;
+}
+
+QString TMnemo::GetPasspErrorText(const TPassp *record) const
+{
+    if (!record || !m_recordSet.count(record))
+        return QStringLiteral("Ошибка!");
+    if (record->State == PasspStateNotPolled)
+        return StatusNotYetPolled;
+    return GetPasspStateText(record);
+}
+
+TPassp *TMnemo::CollectParamAddr(const TPasspHead &head)
+{
+    // Every byte of the head counts: passports of two groups are two passports.
+    bool present = false;
+    for (int i = 0; i < m_data.ParamList.Count() && !present; ++i) {
+        const TParamAddr &a = m_data.ParamList.GetItem(i);
+        present = a.StationID == head.StationID && a.PasspType == head.PasspType &&
+                  a.GroupID == head.GroupID && a.PasspID == head.passpID();
+    }
+    if (!present)
+        m_data.ParamList.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
+    return &g_placeholder;
+}
+
+void TMnemo::RebuildParamList()
+{
+    if (m_loadAge <= 0)
+        return;
+    m_data.ParamList.Clear();
+    const TAddPasspFunc collect = [this](const TPasspHead &h, TPasGroup) {
+        return CollectParamAddr(h);
+    };
+    for (const auto &item : m_items)
+        if (IMOPassp *p = item->Intf().Passp)
+            p->AddAllPasspsToGroups(collect);
+    for (int i = 0; i < m_data.Groups.count(); ++i)
+        BindMOGroup(*m_data.Groups.GetItem(i), collect);
+}
+
+void TMnemo::registerObjectPassports(TMnemoItem &item)
+{
+    IMOPassp *p = item.Intf().Passp;
+    if (!p)
+        return;
+    struct Binding
+    {
+        TMnemoItem *&slot;
+        ~Binding() { slot = nullptr; }
+    } binding{m_binding};
+    m_binding = &item;
+    p->AddAllPasspsToGroups(
+        [this](const TPasspHead &h, TPasGroup group) { return RegisterPassp(h, group != 0); });
+}
+
+void TMnemo::bindGroups()
+{
+    const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) {
+        return RegisterPassp(h, false);
+    };
+    for (int i = 0; i < m_data.Groups.count(); ++i)
+        BindMOGroup(*m_data.Groups.GetItem(i), reg);
+}
+
+void TMnemo::applyGroupVisibility(bool adjust)
+{
+    for (int i = 0; i < m_data.Groups.count(); ++i) {
+        const TMOGroup &g = *m_data.Groups.GetItem(i);
+        if (adjust)
+            ApplyHideInDesign(g, this);
+        else
+            ApplyInitialRunVisibility(g, this);
+    }
+}
+
+void TMnemo::startPolling()
+{
+    if (m_fastGroup >= 0)
+        polling().StartPollingGroup(m_fastGroup);
+    if (m_normalGroup >= 0)
+        polling().StartPollingGroup(m_normalGroup);
+    m_refresh.start();
+}
+
+void TMnemo::freeRecords()
+{
+    for (int i = 0; i < m_data.Groups.count(); ++i)
+        m_data.Groups.GetItem(i)->Record = nullptr;
+    m_recordByHead.clear();
+    m_recordSet.clear();
+    m_records.clear();
+}
+
+void TMnemo::clearSubscribers()
+{
+    m_normalSubscribers.clear();
+    m_fastSubscribers.clear();
+    m_normalSet.clear();
+    m_fastSet.clear();
+}
+
+void TMnemo::releasePolling()
+{
+    m_refresh.stop();
+    for (int *handle : {&m_fastGroup, &m_normalGroup}) {
+        if (*handle >= 0)
+            polling().FreePollingGroup(*handle);
+        *handle = -1;
+    }
+    clearSubscribers();
+    freeRecords();
+}
+
+std::vector<TPassp *> TMnemo::Records() const
+{
+    std::vector<TPassp *> out;
+    out.reserve(m_records.size());
+    for (const auto &r : m_records)
+        out.push_back(r.get());
+    return out;
+}
+
+void TMnemo::RefreshTick()
+{
+    if (m_fastNew.exchange(false)) {
+        for (TMnemoItem *sub : m_fastSubscribers)
+            guarded([&] { sub->Intf().Passp->PasspsChanged(1, m_getPassp, m_getErrorText); });
+    }
+    if (m_normalNew.exchange(false)) {
+        for (int i = 0; i < m_data.Groups.count(); ++i)
+            guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
+        for (TMnemoItem *sub : m_normalSubscribers)
+            guarded([&] { sub->Intf().Passp->PasspsChanged(0, m_getPassp, m_getErrorText); });
+    }
+}
+
+void TMnemo::UpdateAlarms()
+{
+    const TGetAlarmFunc alarm = shell().AlarmRoutine();
+    for (const auto &item : m_items)
+        if (IMOAlarms *a = item->Intf().Alarms)
+            guarded([&] { a->CheckAlarms(alarm); });
+}
+
+// --- loading: the mnemo file's object host ------------------------------------
+
+void TMnemo::BeginLoadObjects()
+{
+    if (m_env.Factory)
+        m_env.Factory->BeginLoad();
+}
+
+void TMnemo::LoadObject(const QDomElement &control, int index)
+{
+    if (!m_env.Factory)
+        throw TMnemoError(QStringLiteral("Нет списка классов"));
+    std::unique_ptr<TMnemoItem> loaded = m_env.Factory->LoadObject(control, index, *this);
+    if (!loaded)
+        throw TMnemoError(QStringLiteral("Объект не создан"));
+    TMnemoItem *item = loaded.get();
+    QWidget *c = item->Control();
+    c->setObjectName(QString::fromLatin1(c->metaObject()->className()).mid(1) +
+                     QString::number(index));
+    appendItem(std::move(loaded));
+    try {
+        if (!m_loadedMode)
+            registerObjectPassports(*item);
+        if (IMOAdjust *a = item->Intf().Adjust) {
+            if (m_loadedMode)
+                a->SetAdjustMode();
+            else
+                a->SetWorkMode();
+        }
+    } catch (...) {
+        // The file keeps the element; the half-made object must not stay.
+        removeItem(item);
+        throw;
+    }
+}
+
+void TMnemo::SaveObjects(QDomElement controls)
+{
+    for (const auto &item : m_items)
+        item->Marked = false;
+    int index = 0;
+    // The panel's stacking order, bottom-most first.
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        TMnemoItem *item = w ? ObjectByControl(w) : nullptr;
+        if (!item || item->Marked)
+            continue;
+        item->Marked = true;
+        shell().ShowStatus(QString::number(index++) + QStringLiteral("..."));
+        item->SaveToXML(controls);
+    }
+    // Members of hidden groups are detached; they follow in list order.
+    for (const auto &item : m_items)
+        if (!item->Marked) {
+            item->Marked = true;
+            item->SaveToXML(controls);
+        }
+}
+
+void TMnemo::ShowStatus(const QString &text)
+{
+    shell().ShowStatus(text);
+}
+
+QWidget *TMnemo::ControlByID(const QUuid &id) const
+{
+    TMnemoItem *item = ObjectByID(id);
+    return item ? item->Control() : nullptr;
+}
+
+std::optional<QUuid> TMnemo::IDOfControl(const QWidget *control) const
+{
+    if (TMnemoItem *item = ObjectByControl(control))
+        return item->ID();
+    return std::nullopt;
+}
+
+std::optional<QRectF> TMnemo::BoundsOfControl(const QWidget *control) const
+{
+    if (TMnemoItem *item = ObjectByControl(control))
+        return item->Bounds();
+    return std::nullopt;
+}
+
+// --- life cycle ---------------------------------------------------------------
+
+QDomElement TMnemo::viewSettingsElement(bool create)
+{
+    QDomElement mnemos = shell().MnemosSettingsNode();
+    if (mnemos.isNull())
+        return {};
+    const QString name = QStringLiteral("GUID_") + sx::GuidToPlainString(ID());
+    QDomElement e = mnemos.firstChildElement(name);
+    if (e.isNull() && create) {
+        e = mnemos.ownerDocument().createElement(name);
+        mnemos.appendChild(e);
+    }
+    return e;
+}
+
+bool TMnemo::ShowMnemo(bool hidden)
+{
+    TMnemoShell &sh = shell();
+    BusyScope busy(sh);
+    sh.ShowModeGlyph(TMnemoShell::ModeGlyph::Busy);
+    const auto modeGlyph = [&] {
+        sh.ShowModeGlyph(sh.AdjustMode() ? TMnemoShell::ModeGlyph::Adjust
+                                         : TMnemoShell::ModeGlyph::Run);
+    };
+    try {
+        if (m_loadAge < 0) {
+            sh.ShowStatus(QStringLiteral("Подождите, идёт загрузка мнемосхемы \"") + Header().Name +
+                          QStringLiteral("\"..."));
+            UnloadMnemo();
+            m_loadedMode = sh.AdjustMode();
+            if (!TMnemoFile::LoadMnemo(m_fileName, m_data, *this))
+                throw TMnemoError(QString()); // its lines are in the load errors already
+            bindGroups();
+            applyGroupVisibility(m_loadedMode);
+            LoadBackground();
+        }
+        m_loadAge = 1;
+        m_scale = -1;
+        m_restoreScroll = QPoint(0, 0);
+
+        const TMnemoProjectOptions opt = sh.Options();
+        const scopix::TSettings &set = scopix::Settings();
+        if (opt.DefaultBestFit && Header().Scaleable) {
+            SetScale(0);
+        } else if (Header().Scaleable && set.StoreMnemoScalePos && !Header().PopUp) {
+            double scale = 1;
+            try {
+                const QDomElement e = viewSettingsElement(false);
+                if (!e.isNull()) {
+                    bool okX = false, okY = false;
+                    const int x = mnxml::ChildText(e, QStringLiteral("X")).toInt(&okX);
+                    const int y = mnxml::ChildText(e, QStringLiteral("Y")).toInt(&okY);
+                    const auto s = sx::ParseReal(mnxml::ChildText(e, QStringLiteral("Scale")));
+                    if (okX && okY && s) {
+                        m_restoreScroll = QPoint(x, y);
+                        scale = *s;
+                    }
+                }
+            } catch (...) {
+                scale = 1;
+            }
+            SetScale(scale);
+        } else {
+            SetScale(1);
+        }
+
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+            if (IMOMnemoShowHide *s = (*it)->Intf().ShowHide)
+                s->MnemoShowHide(true);
+        if (!hidden)
+            show();
+        if (!Header().PopUp) {
+            if (QScrollArea *box = sh.ScrollBox()) {
+                box->horizontalScrollBar()->setValue(m_restoreScroll.x());
+                box->verticalScrollBar()->setValue(m_restoreScroll.y());
+            }
+        }
+        sh.ShowStatus(QString());
+        modeGlyph();
+        if (!sh.AdjustMode()) {
+            startPolling();
+            if (!Header().PopUp)
+                sh.SetZoomMenu(Header().Scaleable);
+            UpdateAlarms();
+        }
+        if (!m_data.LoadErrors.isEmpty())
+            ShowLoadErrors();
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = exceptionMessage(e);
+        if (!text.isEmpty())
+            m_data.LoadErrors << text;
+        hide();
+        sh.ShowStatus(QStringLiteral("Не удалось загрузить мнемосхему '") + Header().Name +
+                      QStringLiteral("'"));
+        modeGlyph();
+        return false;
+    }
+}
+
+void TMnemo::ShowLoadErrors()
+{
+    shell().ShowLoadErrors(*this, m_data.LoadErrors);
+    m_data.LoadErrors.clear();
+}
+
+void TMnemo::HideMnemo()
+{
+    TMnemoShell &sh = shell();
+    const TMnemoHeader &h = Header();
+    if (!isHidden() && scopix::Settings().StoreMnemoScalePos && !sh.Options().DefaultBestFit &&
+        h.Scaleable && !h.PopUp) {
+        guarded([&] {
+            QDomElement e = viewSettingsElement(true);
+            if (e.isNull())
+                return;
+            QPoint pos;
+            if (QScrollArea *box = sh.ScrollBox())
+                pos =
+                    QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+            mnxml::SetChildText(e, QStringLiteral("Scale"), sx::FormatReal(m_scale));
+            mnxml::SetChildText(e, QStringLiteral("X"), QString::number(pos.x()));
+            mnxml::SetChildText(e, QStringLiteral("Y"), QString::number(pos.y()));
+        });
+    }
+    sh.ClosePasspInfoWindow();
+    hide();
+    m_backBuffer = QImage();
+    for (const auto &item : m_items)
+        if (IMOMnemoShowHide *s = item->Intf().ShowHide)
+            s->MnemoShowHide(false);
+    if (h.NeverStop)
+        return;
+
+    // Every object is asked, so each one learns that the mnemo goes away.
+    bool fastYes = true;
+    if (m_fastGroup >= 0) {
+        for (const auto &item : m_items)
+            if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
+                fastYes = c->CanStopPollingGroup(true) && fastYes;
+        if (fastYes)
+            polling().StopPollingGroup(m_fastGroup);
+    }
+    bool normalYes = true;
+    if (m_normalGroup >= 0) {
+        for (const auto &item : m_items)
+            if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
+                normalYes = c->CanStopPollingGroup(false) && normalYes;
+        if (normalYes && fastYes)
+            polling().StopPollingGroup(m_normalGroup);
+    }
+    if (fastYes && normalYes)
+        m_refresh.stop();
+}
+
+void TMnemo::UnloadMnemo()
+{
+    // The worker writes the records: it ends before anything is freed.
+    stopPlaybackWorker();
+    HideMnemo();
+    m_picture = QImage();
+    m_data.Groups.clear();
+    clearSubscribers();
+    m_byControl.clear();
+    m_items.clear();
+    releasePolling();
+    m_data.LoadErrors.clear();
+    m_data.KeptControls.clear();
+    m_modified = false;
+    m_loadAge = -1;
+}
+
+bool TMnemo::SetAdjustMode(bool adjust)
+{
+    if (m_loadAge <= 0)
+        return false;
+    TMnemoShell &sh = shell();
+    hide();
+    const bool current = sh.IsCurrent(this);
+    if (current) {
+        sh.SetDesignerMnemo(nullptr);
+        if (adjust)
+            sh.SetDesignerMnemo(this);
+    }
+    if (m_loadedMode != adjust) {
+        if (adjust) {
+            if (m_worker) {
+                stopPlaybackWorker();
+                for (const auto &item : m_items)
+                    if (IMOPlayback *p = item->Intf().Playback)
+                        guarded([&] { p->PlaybackModeChanged(false); });
+            }
+            m_refresh.stop();
+            clearSubscribers();
+            for (int handle : {m_fastGroup, m_normalGroup})
+                if (handle >= 0) {
+                    polling().StopPollingGroup(handle);
+                    polling().ClearPollingGroup(handle);
+                }
+            freeRecords();
+            m_fastNew = false;
+            m_normalNew = false;
+        } else {
+            RebuildParamList();
+            for (const auto &item : m_items)
+                registerObjectPassports(*item);
+            bindGroups();
+            if (current || Header().NeverStop)
+                startPolling();
+        }
+        applyGroupVisibility(adjust);
+        for (const auto &item : m_items) {
+            IMOAdjust *a = item->Intf().Adjust;
+            if (!a)
+                continue;
+            try {
+                if (adjust)
+                    a->SetAdjustMode();
+                else
+                    a->SetWorkMode();
+            } catch (const std::exception &e) {
+                scopix::Ask(QStringLiteral("Ошибка !"),
+                            item->Name() + QStringLiteral(" : ") +
+                                QStringLiteral("Exception при смене режима работы") +
+                                QStringLiteral("\n\r") + QStringLiteral("(") + exceptionMessage(e) +
+                                QStringLiteral(")"),
+                            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical);
+            }
+        }
+        m_loadedMode = adjust;
+    }
+    move(0, 0);
+    if (current) {
+        RenderBackground();
+        show();
+        update();
+    }
+    return true;
+}
+
+// --- inserting ----------------------------------------------------------------
+
+void TMnemo::MakeObjectCaption(TMnemoItem &item, const QString &classCaption)
+{
+    for (int n = 1;; ++n) {
+        const QString name = classCaption + QLatin1Char(' ') + QString::number(n);
+        const bool taken = std::any_of(m_items.begin(), m_items.end(), [&](const auto &o) {
+            return o.get() != &item && o->Name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!taken) {
+            item.SetName(name);
+            return;
+        }
+    }
+}
+
+void TMnemo::MakeObjectName(QWidget *control, const QString &className)
+{
+    QSet<QString> used;
+    for (QObject *child : children())
+        if (child != control)
+            used.insert(child->objectName().toLower());
+    for (int n = ObjectCount();; ++n) {
+        const QString name = className + QString::number(n);
+        if (!used.contains(name.toLower())) {
+            control->setObjectName(name);
+            return;
+        }
+    }
+}
+
+bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
+{
+    if (!m_loadedMode || !m_env.Factory)
+        return false;
+    TMnemoShell &sh = shell();
+    if (!m_env.Factory->AcquirePackage(cls)) {
+        scopix::ShowError(QStringLiteral("Не удалось загрузить пакет '") + cls.PackageFile +
+                          QStringLiteral("'"));
+        return false;
+    }
+    std::unique_ptr<TMnemoItem> item;
+    try {
+        item = m_env.Factory->CreateObject(cls, *this);
+        if (!item)
+            throw TMnemoError(QStringLiteral("Объект не создан"));
+        QWidget *c = item->Control();
+        const double scale = m_scale > 0 ? m_scale : 1;
+        item->SetBounds(QRectF(x / scale, y / scale, c->width(), c->height()));
+        c->setParent(this);
+        c->move(x, y);
+        item->SetScale(scale);
+        if (IMOResize *r = item->Intf().Resize)
+            r->BaseSizeChanged(sx::RoundHalfEven(item->Bounds().height()),
+                               sx::RoundHalfEven(item->Bounds().width()));
+        MakeObjectName(c, cls.ClassName.isEmpty()
+                              ? QString::fromLatin1(c->metaObject()->className())
+                              : cls.ClassName);
+        MakeObjectCaption(*item, cls.Name);
+        c->show();
+
+        sh.ClearSelection();
+        if (IMOAdjust *a = item->Intf().Adjust) {
+            a->SetAdjustMode();
+            sh.Select(c);
+            if (!sh.ShowNewObjectEditWindow(a, mapToGlobal(QPoint(x + 2, y + 2)))) {
+                sh.ClearSelection();
+                item.reset(); // frees the control and its package use
+                return false;
+            }
+        } else {
+            sh.Select(c);
+        }
+
+        const QUuid id = item->ID();
+        appendItem(std::move(item));
+        QDomDocument &doc = m_undo.document();
+        QDomElement ins = doc.createElement(QStringLiteral("Ins"));
+        m_undo.root().appendChild(ins);
+        QDomElement control = doc.createElement(QStringLiteral("Control"));
+        ins.appendChild(control);
+        mnxml::AppendText(control, QStringLiteral("ID"), sx::GuidToString(id));
+        auto step = std::make_unique<TUndo>();
+        step->Kind = 3;
+        step->Caption = QStringLiteral("Вставка нового объекта");
+        step->Node = ins;
+        m_undo.AddUndo(std::move(step));
+        sh.RefreshObjectsTree();
+        m_modified = true;
+        return true;
+    } catch (const std::exception &e) {
+        scopix::ShowError(QStringLiteral("Ошибка при создании объекта (") + exceptionMessage(e) +
+                          QStringLiteral(")"));
+        if (item)
+            item.reset();
+        else
+            m_env.Factory->ReleasePackage(cls);
+        return false;
+    }
+}
+
+bool TMnemo::SaveMnemo()
+{
+    if (m_loadedMode)
+        RebuildParamList();
+    if (!TMnemoFile::SaveMnemo(m_fileName, m_data, *this))
+        return false;
+    m_modified = false;
+    m_undo.Clear();
+    return true;
+}
+
+// --- playback -----------------------------------------------------------------
+
+void TMnemo::stopPlaybackWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->Terminate();
+    m_worker->SetTime(shell().PlaybackTime());
+    m_worker->Wait();
+    m_worker.reset();
+}
+
+void TMnemo::SetPlayback(bool on)
+{
+    const TDateTime time = shell().PlaybackTime();
+    if (on) {
+        for (int handle : {m_fastGroup, m_normalGroup})
+            if (handle >= 0)
+                polling().StopPollingGroup(handle);
+        m_fastNew = false;
+        m_normalNew = false;
+        if (!m_worker && m_env.PlaybackWorkers)
+            m_worker = m_env.PlaybackWorkers(*this);
+        if (m_worker)
+            m_worker->SetTime(time);
+    } else {
+        stopPlaybackWorker();
+        for (const auto &r : m_records)
+            r->State = PasspStateNotPolled;
+        m_fastNew = true;
+        m_normalNew = true;
+        for (int handle : {m_fastGroup, m_normalGroup})
+            if (handle >= 0)
+                polling().StartPollingGroup(handle);
+    }
+    UpdateAlarms();
+    for (const auto &item : m_items)
+        if (IMOPlayback *p = item->Intf().Playback) {
+            p->PlaybackModeChanged(on);
+            p->PlaybackDateTimeChanged(time);
+        }
+}
+
+void TMnemo::SetPlaybackTime(TDateTime time)
+{
+    if (!m_worker)
+        return;
+    m_worker->SetTime(time);
+    for (const auto &item : m_items)
+        if (IMOPlayback *p = item->Intf().Playback)
+            p->PlaybackDateTimeChanged(time);
+}
+
+// --- view ---------------------------------------------------------------------
+
+bool TMnemo::LoadBackground()
+{
+    TMnemoShell &sh = shell();
+    sh.ShowStatus(QStringLiteral("фон..."));
+    bool ok = true;
+    try {
+        m_picture = QImage();
+        const TMnemoHeader &h = Header();
+        if (!h.BkFileName.isEmpty()) {
+            const QString folder = mnxml::EntryIgnoringCase(
+                mnxml::EntryIgnoringCase(sh.Options().ProjectFolder, QStringLiteral("Scopix")),
+                QStringLiteral("Backgrounds"));
+            QString name = h.BkFileName;
+            name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString path = folder + QLatin1Char('/') + name;
+            QImage picture;
+            if (!picture.load(path))
+                throw TMnemoError(QStringLiteral("Не удалось прочитать файл \"") + path +
+                                  QStringLiteral("\""));
+            m_picture = picture.convertToFormat(QImage::Format_RGB32);
+        }
+        if (h.TileBk && !m_picture.isNull())
+            m_picture = TileBackground(QSize(h.Width, h.Height),
+                                       sx::ColorFromWin(quint32(h.BkColor)), m_picture);
+    } catch (const std::exception &e) {
+        scopix::ShowError(QStringLiteral("Ошибка при загрузке фонового изображения (") +
+                          exceptionMessage(e) + QStringLiteral(")"));
+        m_picture = QImage();
+        ok = false;
+    }
+    sh.ShowStatus(QString());
+    return ok;
+}
+
+bool TMnemo::RenderBackground()
+{
+    BusyScope busy(shell());
+    try {
+        const TMnemoHeader &h = Header();
+        const scopix::TSettings &set = scopix::Settings();
+        m_backBuffer = QImage();
+        TBackgroundSpec spec;
+        spec.Mnemo = QSize(h.Width, h.Height);
+        spec.Scale = m_scale > 0 ? m_scale : 1;
+        spec.Color = sx::ColorFromWin(quint32(h.BkColor));
+        if (!h.BkFileName.isEmpty())
+            spec.Picture = m_picture;
+        spec.Stretch = h.StretchBk;
+        spec.Grid = m_loadedMode && set.DisplayGrid;
+        spec.GridX = set.GridSizeX;
+        spec.GridY = set.GridSizeY;
+        const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
+        resize(size);
+        shell().ResizeDesignPanel(size);
+        m_backBuffer = RenderBackgroundImage(spec);
+        return true;
+    } catch (const std::exception &e) {
+        scopix::ShowError(exceptionMessage(e));
+        return false;
+    }
+}
+
+bool TMnemo::RefreshBackground()
+{
+    const bool ok = LoadBackground() && RenderBackground();
+    update();
+    return ok;
+}
+
+void TMnemo::paintEvent(QPaintEvent *event)
+{
+    if (m_paintSuspended)
+        return;
+    guarded([&] {
+        QPainter p(this);
+        if (m_backBuffer.isNull())
+            p.fillRect(event->rect(), sx::ColorFromWin(quint32(Header().BkColor)));
+        else
+            p.drawImage(event->rect(), m_backBuffer, event->rect());
+    });
+}
+
+void TMnemo::SetScale(double scale)
+{
+    int cw = width(), ch = height();
+    if (QScrollArea *box = shell().ScrollBox()) {
+        cw = box->viewport()->width();
+        ch = box->viewport()->height();
+    }
+    ZoomAt(std::min(cw, width()) / 2, std::min(ch, height()) / 2, false, scale);
+}
+
+void TMnemo::placeObjects()
+{
+    const double s = m_scale;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        TMnemoItem &item = **it;
+        const QRectF b = item.Bounds();
+        item.Control()->move(sx::RoundHalfEven(b.left() * s), sx::RoundHalfEven(b.top() * s));
+        item.SetScale(s);
+    }
+}
+
+void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
+{
+    TMnemoShell &sh = shell();
+    BusyScope busy(sh);
+    const bool current = sh.IsCurrent(this);
+    QScrollArea *box = sh.ScrollBox();
+    const double old = m_scale;
+    QPointF centre;
+    if (current) {
+        m_paintSuspended = true;
+        sh.ShowStatus(QStringLiteral("масшт"));
+        const double from = old > 0 ? old : 1;
+        const QPoint scroll =
+            box ? QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value())
+                : QPoint();
+        centre = QPointF(sx::RoundHalfEven((x + scroll.x()) / from),
+                         sx::RoundHalfEven((y + scroll.y()) / from));
+        hide();
+    }
+
+    TZoomRequest request;
+    request.Scale = scale;
+    request.NoUpperLimit = noUpperLimit;
+    request.Mnemo = QSize(Header().Width, Header().Height);
+    request.Box = box ? box->size() : request.Mnemo;
+    request.PopUp = Header().PopUp;
+    request.MaxScale = scopix::Settings().MaxMnemoScale;
+    m_scale = ZoomScale(request);
+
+    const auto percent = [this] {
+        return QString::number(sx::RoundHalfEven(m_scale * 100)) + QStringLiteral("%");
+    };
+    if (m_scale != old) {
+        if (RenderBackground()) {
+            sh.ShowScaleLabel(percent());
+            const scopix::TSettings &set = scopix::Settings();
+            sh.SetDesignerGrid(set.SnapToGrid, ClampGridStep(set.GridSizeX),
+                               ClampGridStep(set.GridSizeY));
+            placeObjects();
+        } else {
+            m_scale = old;
+            RenderBackground();
+        }
+        if (m_loadedMode) {
+            sh.UpdateGroupFrame();
+            sh.RefreshObjectsTree();
+        }
+    }
+
+    if (current) {
+        sh.ShowStatus(percent());
+        show();
+        if (box) {
+            const QSize client = box->viewport()->size();
+            box->verticalScrollBar()->setValue(
+                sx::RoundHalfEven(centre.y() * m_scale - client.height() / 2.0));
+            box->horizontalScrollBar()->setValue(
+                sx::RoundHalfEven(centre.x() * m_scale - client.width() / 2.0));
+        }
+        m_paintSuspended = false;
+        update();
+    }
+}
+
+void TMnemo::PaintToBitmap(QImage &target)
+{
+    target = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    TMnemoHeader &h = Header();
+    const qint32 white = 0xFFFFFF;
+    const bool swap = shell().Options().ChangeBkColorToPrint && h.BkColor != white;
+    const qint32 saved = h.BkColor;
+    // The screen colour comes back whatever an object does while printing.
+    struct Restore
+    {
+        TMnemo &m;
+        bool swap;
+        qint32 color;
+        ~Restore()
+        {
+            if (swap) {
+                m.Header().BkColor = color;
+                m.RenderBackground();
+            }
+        }
+    } restore{*this, swap, saved};
+    if (swap) {
+        h.BkColor = white;
+        RenderBackground();
+    }
+    std::vector<IMOPrint *> told;
+    struct After
+    {
+        std::vector<IMOPrint *> &told;
+        ~After()
+        {
+            for (IMOPrint *p : told)
+                guarded([&] { p->AfterPrint(); });
+        }
+    } after{told};
+    for (const auto &item : m_items)
+        if (IMOPrint *p = item->Intf().Print) {
+            told.push_back(p);
+            p->BeforePrint();
+        }
+    QPainter painter(&target);
+    render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void TMnemo::mousePressEvent(QMouseEvent *event)
+{
+    QScrollArea *box = shell().ScrollBox();
+    if (event->button() != Qt::LeftButton || !box ||
+        !(box->horizontalScrollBar()->isVisible() || box->verticalScrollBar()->isVisible())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QApplication::setOverrideCursor(sx::ScreenCursor(sx::PanCursor));
+    shell().SetPanning(true);
+    m_panning = true;
+    m_panPoint = event->position().toPoint();
+}
+
+void TMnemo::mouseMoveEvent(QMouseEvent *event)
+{
+    QScrollArea *box = shell().ScrollBox();
+    if (!m_panning || !box) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint mouse = event->position().toPoint();
+    if (QScrollBar *v = box->verticalScrollBar(); v->isVisible()) {
+        const int wanted = v->value() + m_panPoint.y() - mouse.y();
+        v->setValue(wanted);
+        m_panPoint.ry() += v->value() - wanted;
+    }
+    if (QScrollBar *hbar = box->horizontalScrollBar(); hbar->isVisible()) {
+        const int wanted = hbar->value() + m_panPoint.x() - mouse.x();
+        hbar->setValue(wanted);
+        m_panPoint.rx() += hbar->value() - wanted;
+    }
+}
+
+void TMnemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_panning) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_panning = false;
+    shell().SetPanning(false);
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------
+
+int TMnemoList::AddMnemo(const QUuid &id, QWidget *parent)
+{
+    m_items.push_back(std::make_unique<TMnemo>(id, m_env, parent));
+    return int(m_items.size()) - 1;
+}
+
+TMnemo *TMnemoList::FindByGUID(const QUuid &id) const
+{
+    for (const auto &m : m_items)
+        if (m->ID() == id)
+            return m.get();
+    return nullptr;
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+// A mnemo at run time: a panel holding its placed objects and groups, loaded
+// on demand from its file, polled through two polling groups whose new values
+// a 10 ms timer hands to the objects, switched between run and adjust mode,
+// and drawn from a back buffer with zoom and panning.
+
+#include "mnemofile.h"
+#include "mnemoseams.h"
+#include "undolist.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class TPollingGroupList;
+
+// What every mnemo of a project shares.
+struct TMnemoEnv
+{
+    TMnemoShell *Shell = nullptr;           // required
+    TMnemoObjectFactory *Factory = nullptr; // required to load or insert
+    TPollingGroupList *Polling = nullptr;   // nullptr: the program's list
+    TPlaybackWorkerFactory PlaybackWorkers;
+};
+
+constexpr int FastPollingPeriod = 20;
+constexpr int RefreshPeriod = 10;
+
+class TMnemo : public QWidget, private TMnemoObjectHost
+{
+    Q_OBJECT
+public:
+    TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent = nullptr);
+    ~TMnemo() override;
+
+    // <project folder>/Scopix/Mnemos/<GUID>.xml
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+
+    TMnemoFileData &Data() { return m_data; }
+    const TMnemoHeader &Header() const { return m_data.Header; }
+    TMnemoHeader &Header() { return m_data.Header; }
+    QUuid ID() const { return m_data.ID; }
+    QStringList &LoadErrors() { return m_data.LoadErrors; }
+    TUndoList &UndoList() { return m_undo; }
+    TMOGroupList &Groups() { return m_data.Groups; }
+
+    double Scale() const { return m_scale; }
+    int LoadAge() const { return m_loadAge; }
+    void SetLoadAge(int age) { m_loadAge = age; }
+    bool Loaded() const { return m_loadAge > 0; }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool on) { m_modified = on; }
+    bool LoadedMode() const { return m_loadedMode; }
+
+    int ObjectCount() const { return int(m_items.size()); }
+    TMnemoItem *Object(int index) const { return m_items.at(size_t(index)).get(); }
+    TMnemoItem *ObjectByControl(const QWidget *control) const;
+    TMnemoItem *ObjectByID(const QUuid &id) const;
+
+    // Life cycle.
+    bool ShowMnemo(bool hidden = false);
+    void HideMnemo();
+    void UnloadMnemo();
+    bool SetAdjustMode(bool adjust);
+    bool InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y);
+    void MakeObjectCaption(TMnemoItem &item, const QString &classCaption);
+    void MakeObjectName(QWidget *control, const QString &className);
+    bool SaveMnemo();
+    void ShowLoadErrors();
+
+    // Passports and polling.
+    TPassp *RegisterPassp(const TPasspHead &head, bool fast);
+    bool GetPasspValue(const TPassp *record, TPassp &destination) const;
+    QString GetPasspErrorText(const TPassp *record) const;
+    TPassp *CollectParamAddr(const TPasspHead &head);
+    void RebuildParamList();
+    void UpdateAlarms();
+    // One tick of the refresh timer.
+    void RefreshTick();
+    bool RefreshTimerActive() const { return m_refresh.isActive(); }
+    int NormalGroup() const { return m_normalGroup; }
+    int FastGroup() const { return m_fastGroup; }
+    int RecordCount() const { return int(m_records.size()); }
+    const std::vector<TMnemoItem *> &Subscribers(bool fast) const
+    {
+        return fast ? m_fastSubscribers : m_normalSubscribers;
+    }
+    // The polling groups' after-poll callback, and the playback worker's way in.
+    void SetNewData(bool fast) { (fast ? m_fastNew : m_normalNew).store(true); }
+    bool NewData(bool fast) const { return (fast ? m_fastNew : m_normalNew).load(); }
+
+    // Playback.
+    void SetPlayback(bool on);
+    void SetPlaybackTime(TDateTime time);
+    bool InPlayback() const { return m_worker != nullptr; }
+    // Every record in registration order, for the playback worker.
+    std::vector<TPassp *> Records() const;
+
+    // View.
+    bool LoadBackground();
+    bool RenderBackground();
+    bool RefreshBackground();
+    void SetScale(double scale);
+    void ZoomAt(int x, int y, bool noUpperLimit, double scale);
+    void PaintToBitmap(QImage &target);
+    const QImage &BackBuffer() const { return m_backBuffer; }
+    const QImage &BackgroundPicture() const { return m_picture; }
+    bool PaintingSuspended() const { return m_paintSuspended; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // TMnemoObjectHost
+    void BeginLoadObjects() override;
+    void LoadObject(const QDomElement &control, int index) override;
+    void SaveObjects(QDomElement controls) override;
+    void ShowStatus(const QString &text) override;
+    QWidget *ControlByID(const QUuid &id) const override;
+    std::optional<QUuid> IDOfControl(const QWidget *control) const override;
+    std::optional<QRectF> BoundsOfControl(const QWidget *control) const override;
+    bool IsKeptObject(const QUuid &id) const override { return m_data.IsKeptObject(id); }
+
+    TPollingGroupList &polling() const;
+    TMnemoShell &shell() const { return *m_env.Shell; }
+    void appendItem(std::unique_ptr<TMnemoItem> item);
+    // Takes the item out of every list and frees it.
+    void removeItem(TMnemoItem *item);
+    void registerObjectPassports(TMnemoItem &item);
+    void bindGroups();
+    void applyGroupVisibility(bool adjust);
+    void startPolling();
+    void clearSubscribers();
+    void freeRecords();
+    // Polling groups freed, subscribers and records dropped.
+    void releasePolling();
+    void stopPlaybackWorker();
+    QDomElement viewSettingsElement(bool create);
+    void placeObjects();
+
+    TMnemoEnv m_env;
+    QString m_fileName;
+    TMnemoFileData m_data;
+    TUndoList m_undo;
+    std::vector<std::unique_ptr<TMnemoItem>> m_items;
+    std::unordered_map<const QWidget *, TMnemoItem *> m_byControl;
+
+    double m_scale = -1;
+    int m_loadAge = -1;
+    bool m_modified = false;
+    bool m_loadedMode = false;
+
+    std::vector<std::unique_ptr<TPassp>> m_records;
+    std::unordered_map<quint64, TPassp *> m_recordByHead;
+    std::unordered_set<const TPassp *> m_recordSet;
+    int m_normalGroup = -1;
+    int m_fastGroup = -1;
+    std::atomic<bool> m_normalNew{false};
+    std::atomic<bool> m_fastNew{false};
+    std::vector<TMnemoItem *> m_normalSubscribers;
+    std::vector<TMnemoItem *> m_fastSubscribers;
+    std::unordered_set<const TMnemoItem *> m_normalSet, m_fastSet;
+    TMnemoItem *m_binding = nullptr;
+    TGetPasspFunc m_getPassp;
+    TGetPasspErrorTextFunc m_getErrorText;
+    QTimer m_refresh;
+
+    std::unique_ptr<TPlaybackWorker> m_worker;
+
+    QImage m_picture;
+    QImage m_backBuffer;
+    bool m_paintSuspended = false;
+    bool m_panning = false;
+    QPoint m_panPoint;
+    QPoint m_restoreScroll;
+};
+
+// All mnemos of the project; owns them.
+class TMnemoList
+{
+public:
+    explicit TMnemoList(TMnemoEnv env) : m_env(std::move(env)) {}
+    int AddMnemo(const QUuid &id, QWidget *parent = nullptr);
+    TMnemo *FindByGUID(const QUuid &id) const;
+    TMnemo *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
+    int count() const { return int(m_items.size()); }
+    void clear() { m_items.clear(); }
+
+private:
+    TMnemoEnv m_env;
+    std::vector<std::unique_ptr<TMnemo>> m_items;
+};
+
+// The one placeholder record handed out while the passport list is rebuilt.
+const TPassp *ParamAddrPlaceholder();

@@ -1,0 +1,184 @@
+#pragma once
+
+// What a mnemo needs of the world around it, as small interfaces the mnemo
+// owns: its placed objects and their factory (the class list and package
+// loader), the main window and designer, the project options and the history
+// playback worker. Everything has a harmless default so a headless test fakes
+// only what it looks at.
+
+#include "moiintf.h"
+#include "passprecords.h"
+#include "sxdatetime.h"
+
+#include <QDomElement>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QWidget;
+class TMnemo;
+
+// The interface references of one placed control, asked once after creation.
+struct TMOInterfaces
+{
+    IMOResize *Resize = nullptr;
+    IMOAdjust *Adjust = nullptr;
+    IMOScale *Scale = nullptr;
+    IMOMnemoShowHide *ShowHide = nullptr;
+    IMOPassp *Passp = nullptr;
+    IMOPollingGroupsControl *PollingControl = nullptr;
+    IMOAlarms *Alarms = nullptr;
+    IMOPrint *Print = nullptr;
+    IMOPlayback *Playback = nullptr;
+
+    // Fills the references from the control's answers.
+    void Query(QWidget *control);
+};
+
+// One placed object as the mnemo sees it. It owns its control: destroying the
+// item frees the control and releases the class's package use.
+class TMnemoItem
+{
+public:
+    virtual ~TMnemoItem() = default;
+    virtual QWidget *Control() const = 0;
+    virtual const TMOInterfaces &Intf() const = 0;
+    virtual QUuid ID() const = 0;
+    virtual QString Name() const = 0;
+    virtual void SetName(const QString &name) = 0;
+    // Bounds at scale 1.
+    virtual QRectF Bounds() const = 0;
+    virtual void SetBounds(const QRectF &bounds) = 0;
+    // Sizes the control for the scale (a scale not above 0 counts as 1).
+    virtual void SetScale(double scale) = 0;
+    // Appends the object's Control element; false when nothing was written.
+    virtual bool SaveToXML(QDomElement parent) = 0;
+
+    bool Marked = false;
+};
+
+// A class from the working class list, as insertion needs it.
+struct TMnemoClassInfo
+{
+    QUuid ID;
+    QString Name;      // caption, e.g. "Гистограмма"
+    QString ClassName; // e.g. "TPhaseHist"
+    QString PackageFile;
+};
+
+// Creates placed objects: the class list and package loader behind them.
+class TMnemoObjectFactory
+{
+public:
+    virtual ~TMnemoObjectFactory() = default;
+    // Before the first object of a file: the class name counters start again.
+    virtual void BeginLoad() {}
+    // An object read from its stored Control element, its control a child of
+    // mnemo placed for mnemo's scale. Throws (TMnemoError or std::exception) with
+    // the user's text when the class or its package is missing.
+    virtual std::unique_ptr<TMnemoItem> LoadObject(const QDomElement &control, int index,
+                                                   TMnemo &mnemo) = 0;
+    // Takes one use of the class's package; false when it cannot be loaded.
+    virtual bool AcquirePackage(const TMnemoClassInfo &cls) = 0;
+    virtual void ReleasePackage(const TMnemoClassInfo &cls) = 0;
+    // A new object of the class whose package use was taken by AcquirePackage;
+    // that use passes to the object. Throws when the control cannot be made.
+    virtual std::unique_ptr<TMnemoItem> CreateObject(const TMnemoClassInfo &cls, TMnemo &mnemo) = 0;
+};
+
+// Options of the open project that the mnemo reads.
+struct TMnemoProjectOptions
+{
+    QString ProjectFolder; // the folder of the project file
+    int PollingPeriod = 500;
+    bool DefaultBestFit = false;
+    bool ChangeBkColorToPrint = false;
+};
+
+// The main window, the designer and the trees, as far as a mnemo reaches them.
+class TMnemoShell
+{
+public:
+    enum class ModeGlyph { Busy, Run, Adjust };
+
+    virtual ~TMnemoShell() = default;
+
+    virtual TMnemoProjectOptions Options() const { return {}; }
+    // The process-wide adjust-mode flag.
+    virtual bool AdjustMode() const { return false; }
+    virtual bool IsCurrent(const TMnemo *mnemo) const
+    {
+        Q_UNUSED(mnemo);
+        return false;
+    }
+    // The scroll box holding the current mnemo; nullptr when there is none.
+    virtual QScrollArea *ScrollBox() const { return nullptr; }
+
+    virtual void ShowStatus(const QString &text) { Q_UNUSED(text); }
+    virtual void ShowModeGlyph(ModeGlyph glyph) { Q_UNUSED(glyph); }
+    virtual void BeginBusy() {}
+    virtual void EndBusy() {}
+    virtual void ShowScaleLabel(const QString &text) { Q_UNUSED(text); }
+    virtual void SetZoomMenu(bool on) { Q_UNUSED(on); }
+    virtual void SetPanning(bool on) { Q_UNUSED(on); }
+
+    // Designer: given the mnemo (on) or nullptr (off).
+    virtual void SetDesignerMnemo(TMnemo *mnemo) { Q_UNUSED(mnemo); }
+    virtual void SetDesignerGrid(bool snap, int stepX, int stepY)
+    {
+        Q_UNUSED(snap);
+        Q_UNUSED(stepX);
+        Q_UNUSED(stepY);
+    }
+    virtual void ResizeDesignPanel(const QSize &size) { Q_UNUSED(size); }
+    virtual void ClearSelection() {}
+    virtual void Select(QWidget *control) { Q_UNUSED(control); }
+    virtual void UpdateGroupFrame() {}
+    virtual void RefreshObjectsTree() {}
+    // The property dialog of a new object at a screen point; true when applied.
+    virtual bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
+    {
+        return adjust->ShowEditWindow(true, screen.x(), screen.y());
+    }
+
+    virtual void ClosePasspInfoWindow() {}
+    virtual void ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors)
+    {
+        Q_UNUSED(mnemo);
+        Q_UNUSED(errors);
+    }
+    // The view settings' Mnemos element, created when missing; null when there
+    // are no view settings.
+    virtual QDomElement MnemosSettingsNode() { return {}; }
+    // The alarm provider's state routine.
+    virtual TGetAlarmFunc AlarmRoutine() const
+    {
+        return [](const TPasspHead &, TAlarmState &) { return false; };
+    }
+    virtual TDateTime PlaybackTime() const { return 0; }
+};
+
+// The history playback worker of one mnemo. It writes the mnemo's value
+// records and sets its new-data flags from its own thread.
+//
+// Ownership: the mnemo creates the worker and is its only owner. Whatever ends
+// playback, frees the records (entering adjust mode, unloading) or destroys
+// the mnemo first calls Terminate(), SetTime() to wake it, and Wait(), and only
+// then frees the worker and afterwards the records. So a worker may rely on
+// every record it was given staying valid until its Wait() has returned.
+class TPlaybackWorker
+{
+public:
+    virtual ~TPlaybackWorker() = default;
+    virtual void SetTime(TDateTime time) = 0;
+    virtual void Terminate() = 0;
+    // Returns once the worker's thread has ended.
+    virtual void Wait() = 0;
+};
+using TPlaybackWorkerFactory = std::function<std::unique_ptr<TPlaybackWorker>(TMnemo &)>;
