@@ -7,7 +7,6 @@
 #include "moiintf.h"
 #include "passprecords.h"
 #include "sxclasses.h"
-#include "sxhostintf.h"
 
 #include <QString>
 #include <QTimer>
