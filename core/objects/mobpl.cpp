@@ -6,6 +6,7 @@
 #include "packageabi.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace scopix {
@@ -137,6 +138,8 @@ bool ReleaseAllMOBPLs()
                 sx::Guarded([&] { deinit(); });
             }
             // Forgotten, not unloaded: objects of its classes may still be alive.
+            // Its names go, so the next project's load registers them afresh.
+            UnregisterPackageClasses(QFileInfo(bpl->Handle->fileName()).absoluteFilePath());
             bpl->Handle.reset();
         } catch (...) {
             result = false;
