@@ -1,0 +1,140 @@
+#pragma once
+
+// Fakes for the host's tests: an environment that records what the host asks
+// of the program, and a journal and rights provider that record entries and
+// can refuse rights.
+
+#include "hooks.h"
+#include "hostenv.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct JournalEntry
+{
+    QString group; // name of the group the handle was registered for
+    QString text;
+    QString user;
+};
+
+class RecordingJournal : public scopix::JournalProvider
+{
+public:
+    int RegisterGroup(const QString &name, const QString &, const QString &) override
+    {
+        const int handle = 100 + int(names.size());
+        names.insert(handle, name);
+        return handle;
+    }
+    int AddEvent(int group, const QString &text, const QString &user, int, int) override
+    {
+        entries.append({names.value(group, QString::number(group)), text, user});
+        return 1;
+    }
+    int AddToGroup(int group, const QString &text) override
+    {
+        entries.append({names.value(group, QString::number(group)), text, QString()});
+        return 1;
+    }
+    QHash<int, QString> names;
+    QList<JournalEntry> entries;
+};
+
+class RecordingRights : public scopix::RightsProvider
+{
+public:
+    bool CheckAction(const QString &action, QObject *, int mode) override
+    {
+        asked.append(action + QLatin1Char('/') + QString::number(mode));
+        return !refused.contains(action);
+    }
+    QString UserName() const override { return user; }
+    QStringList asked;
+    QStringList refused;
+    QString user = QStringLiteral("оператор");
+};
+
+class FakeEnvironment : public THostEnvironment
+{
+public:
+    bool AdjustMode() override { return adjust; }
+    int PollingPeriod() override { return 250; }
+    int ControlTimeout() override { return 1234; }
+    QString ProjectFileName() override { return projectFile; }
+    bool HasCurrentMnemo() override { return !currentMnemo.isNull(); }
+    QUuid CurrentMnemoID() override { return currentMnemo; }
+    bool StartMnemoPlayback() override
+    {
+        ++playbackStarts;
+        return true;
+    }
+    void NotifyExtensions(int code) override { notified.append(code); }
+    bool HasAlarmProvider() override { return alarmProvider; }
+    bool GetAlarm(const TPasspHead &head, TAlarmState &state) override
+    {
+        state = alarms.value(head.passpID());
+        return alarms.contains(head.passpID());
+    }
+    int SwitchAlarmCheckBack(const TPasspHead &) override { return 5; }
+    int CheckBackAlarm(const TPasspHead &, int value) override { return value; }
+    TParamAddrList *MnParamAddrList(const QUuid &id) override
+    {
+        return id == listedMnemo ? &addrList : nullptr;
+    }
+    bool CanShowTrend() override { return trendViewer; }
+    void ShowTrends(const TPasspHeadArray &heads, int, int, int) override { trends.append(heads); }
+    bool RunOpenDialog(THostOpenDialog &dialog, bool picture) override
+    {
+        shownDialogs.append(dialog);
+        shownPicture.append(picture);
+        if (chooseFile.isEmpty())
+            return false;
+        dialog.FileName = chooseFile;
+        return true;
+    }
+    bool RunPasspSelection(std::uint8_t filter, const TPasspHead &current, bool multi,
+                           QList<TPasspHead> &selected) override
+    {
+        selectionFilter = filter;
+        selectionCurrent = current;
+        selectionMulti = multi;
+        selected = chosenHeads;
+        return confirmSelection;
+    }
+    QString WritePasspValue(TPassp &record, int timeoutMs,
+                            const std::function<void()> &pump) override
+    {
+        writes.append(record);
+        writeTimeout = timeoutMs;
+        writePumped = bool(pump);
+        return writeResult;
+    }
+    QDomDocument *ViewSettings() override { return settings.isNull() ? nullptr : &settings; }
+
+    bool adjust = false;
+    QString projectFile;
+    QUuid currentMnemo;
+    int playbackStarts = 0;
+    QList<int> notified;
+    bool alarmProvider = false;
+    QHash<int, TAlarmState> alarms;
+    QUuid listedMnemo;
+    TParamAddrList addrList;
+    bool trendViewer = false;
+    QList<TPasspHeadArray> trends;
+    QString chooseFile;
+    QList<THostOpenDialog> shownDialogs;
+    QList<bool> shownPicture;
+    std::uint8_t selectionFilter = 99;
+    TPasspHead selectionCurrent;
+    bool selectionMulti = false;
+    bool confirmSelection = false;
+    QList<TPasspHead> chosenHeads;
+    QList<TPassp> writes;
+    int writeTimeout = 0;
+    bool writePumped = false;
+    QString writeResult = QStringLiteral("OK");
+    QDomDocument settings;
+};

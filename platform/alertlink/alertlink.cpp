@@ -1,0 +1,113 @@
+// Our alarm-client library. It keeps subscriptions in memory: SUBSCRIBE answers
+// a new subscription number (A is the subscriber's own tag), ACKALARM reports
+// the acknowledgement to every subscription of tag A through the notify
+// callback, from a worker thread as a real alarm server's client would, and
+// UNSUBSCRIBE(subscription, tag) ends one. Results: 0 or a positive number for
+// success, -2 for an unknown subscription, -3 for a missing record.
+
+#include "alertlink.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#define ALERTLINK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct State
+{
+    std::mutex lock;
+    std::map<std::int32_t, std::int32_t> subscriptions; // number -> tag
+    std::int32_t next = 1;
+    TAlertLinkNotify notify = nullptr;
+    void *user = nullptr;
+    std::vector<std::thread> workers;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void joinWorkers()
+{
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard g(state().lock);
+        workers.swap(state().workers);
+    }
+    for (auto &t : workers)
+        t.join();
+}
+
+} // namespace
+
+#ifndef ALERTLINK_WITHOUT_INITIALIZE
+ALERTLINK_EXPORT std::int32_t INITIALIZE()
+{
+    return 0;
+}
+#endif
+
+ALERTLINK_EXPORT std::int32_t SUBSCRIBE(std::int32_t a, std::int32_t, std::int32_t, std::int32_t)
+{
+    std::lock_guard g(state().lock);
+    const std::int32_t number = state().next++;
+    state().subscriptions[number] = a;
+    return number;
+}
+
+ALERTLINK_EXPORT std::int32_t ACKALARM(std::int32_t a, const TAlertLinkAlarm *alarm)
+{
+    if (!alarm)
+        return -3;
+    std::lock_guard g(state().lock);
+    std::vector<std::int32_t> targets;
+    for (const auto &[number, tag] : state().subscriptions)
+        if (tag == a)
+            targets.push_back(number);
+    if (targets.empty())
+        return -2;
+    if (state().notify) {
+        const TAlertLinkNotify notify = state().notify;
+        void *user = state().user;
+        const std::int32_t code = alarm->Code;
+        state().workers.emplace_back([notify, user, targets, code] {
+            for (std::int32_t number : targets)
+                notify(user, number, code);
+        });
+    }
+    return static_cast<std::int32_t>(targets.size());
+}
+
+ALERTLINK_EXPORT std::int32_t UNSUBSCRIBE(std::int32_t a, std::int32_t b)
+{
+    std::lock_guard g(state().lock);
+    auto it = state().subscriptions.find(a);
+    if (it == state().subscriptions.end() || it->second != b)
+        return -2;
+    state().subscriptions.erase(it);
+    return 0;
+}
+
+ALERTLINK_EXPORT std::int32_t SETNOTIFY(TAlertLinkNotify notify, void *user)
+{
+    joinWorkers(); // no callback may reach a receiver that is being replaced
+    std::lock_guard g(state().lock);
+    state().notify = notify;
+    state().user = user;
+    return 0;
+}
+
+ALERTLINK_EXPORT std::int32_t DEINITIALIZE()
+{
+    joinWorkers();
+    std::lock_guard g(state().lock);
+    state().subscriptions.clear();
+    state().notify = nullptr;
+    state().user = nullptr;
+    return 0;
+}
