@@ -16,10 +16,16 @@ namespace {
 class ChannelSource : public RemoteChannelSource
 {
 public:
-    ChannelSource(std::unique_ptr<ChannelHandler> handler, std::function<void()> drop)
+    ChannelSource(std::unique_ptr<ChannelHandler> handler, std::function<void()> drop,
+                  std::function<bool()> congested)
         : m_handler(std::move(handler))
     {
-        m_handler->notify = [this](const QByteArray &payload) { emit notify(payload); };
+        m_handler->notify = [this, congested = std::move(congested)](const QByteArray &payload) {
+            // A client that does not read would make the daemon buffer without
+            // end; it loses its connection instead (and sees that).
+            if (!congested())
+                emit notify(payload);
+        };
         m_handler->drop = std::move(drop);
     }
     ~ChannelSource() override { m_handler.reset(); }
@@ -65,12 +71,23 @@ public:
             QUrl(QStringLiteral("sxconn://%1").arg(serial.fetchAndAddRelaxed(1))), QUrl(),
             QRemoteObjectHost::AllowExternalRegistration);
         QPointer<QTcpSocket> socket = m_socket;
-        m_source = new ChannelSource(m_factory(), [socket] {
-            // Queued, and without abort(): the reply of the current call still goes out.
-            if (socket)
-                QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost,
-                                          Qt::QueuedConnection);
-        });
+        const qint64 backlog = qint64(m_limits.maxSendBacklogBytes);
+        m_source = new ChannelSource(
+            m_factory(),
+            [socket] {
+                // Queued, and without abort(): the reply of the current call still goes out.
+                if (socket)
+                    QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost,
+                                              Qt::QueuedConnection);
+            },
+            [socket, backlog] {
+                if (!socket)
+                    return true;
+                if (socket->bytesToWrite() <= backlog)
+                    return false;
+                QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+                return true;
+            });
         m_host->enableRemoting(m_source, QStringLiteral("ScopixOpcChannel"));
         m_host->addHostSideConnection(m_socket);
     }

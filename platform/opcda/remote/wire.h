@@ -24,6 +24,8 @@ struct WireLimits
     quint32 maxServersPerConnection = 16;
     quint32 maxGroupsPerServer = 1024;
     quint32 maxConnections = 64;
+    // Unsent notifications a connection may hold before it is dropped.
+    quint32 maxSendBacklogBytes = 64u * 1024 * 1024;
 };
 
 class WireWriter

@@ -213,6 +213,21 @@ TEST_F(SessionTest, OverLimitRequestsAreRefusedBeforeTheBackend)
         WireWriter().u16(quint16(Op::AddItems)).u32(id + 100).u32(1000).u32(0).take(),
         WireWriter().u16(quint16(Op::AddGroup)).u32(id).take(),
         QByteArray("\x01", 1),
+        // More property IDs than allowed, and fewer than claimed.
+        WireWriter().u16(quint16(Op::GetItemProperties)).u32(id).str("A").u32(65).take(),
+        WireWriter().u16(quint16(Op::GetItemProperties)).u32(id).str("A").u32(2).u32(5).take(),
+        // Seventeen categories; a browse request with bytes left over.
+        WireWriter().u16(quint16(Op::EnumClasses)).u32(id).boolean(true).u32(17).take(),
+        WireWriter()
+            .u16(quint16(Op::BrowseItemIds))
+            .u32(id)
+            .u32(1)
+            .str("*")
+            .u16(0)
+            .u32(0)
+            .u8(0)
+            .take(),
+        WireWriter().u16(quint16(Op::GetClassDetails)).u32(id).boolean(false).take(),
     };
     for (const QByteArray &frame : hostile) {
         ASSERT_EQ(raw.call(frame, &reply), CallStatus::Ok);
@@ -221,6 +236,83 @@ TEST_F(SessionTest, OverLimitRequestsAreRefusedBeforeTheBackend)
     }
     QMutexLocker lock(&shared->mutex);
     EXPECT_EQ(shared->calls.filter("addItems").size(), 0) << shared->calls.join(',').toStdString();
+    EXPECT_EQ(shared->calls.filter("list").size(), 0) << shared->calls.join(',').toStdString();
+}
+
+// A backend that answers more names or classes than one reply may carry:
+// the list is cut at the count limit or at what fits one frame, and the cut
+// is told by S_FALSE.
+class ListingBackend : public FakeBackend
+{
+public:
+    ListingBackend(std::shared_ptr<Shared> s, int count, int length)
+        : FakeBackend(std::move(s)), m_count(count), m_length(length)
+    {
+    }
+    HRESULT32 browseItemIds(quint32, const BrowseArgs &, quint32, QStringList *names,
+                            bool *enumerator) override
+    {
+        for (int i = 0; i < m_count; ++i)
+            *names << QString(m_length, QChar('a' + i % 26));
+        *enumerator = true;
+        return hr::S_OK_;
+    }
+    HRESULT32 enumClasses(quint32, bool, const QList<QUuid> &, const QList<QUuid> &, quint32,
+                          QList<QUuid> *classes, bool *enumerator) override
+    {
+        for (int i = 0; i < m_count; ++i)
+            *classes << QUuid::createUuid();
+        *enumerator = true;
+        return hr::S_OK_;
+    }
+
+private:
+    int m_count, m_length;
+};
+
+TEST(SessionLists, LongListsAreCutToOneReply)
+{
+    struct Case
+    {
+        const char *name;
+        int count, length;
+        quint32 maxItems, maxFrame;
+        int expectNames;
+        HRESULT32 expect;
+    };
+    const Case cases[] = {
+        {"fits", 3, 10, 4, 1u << 20, 3, hr::S_OK_},
+        {"over the count limit", 10, 10, 4, 1u << 20, 4, hr::S_FALSE_},
+        {"over the frame", 10, 4096, 100, 40 * 1024, 4, hr::S_FALSE_},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WireLimits limits;
+        limits.maxItemsPerCall = c.maxItems;
+        limits.maxFrameBytes = c.maxFrame;
+        auto shared = std::make_shared<Shared>();
+        DaemonHost host(
+            [shared, limits, c] {
+                return std::make_unique<DaemonChannel>(
+                    std::make_unique<ListingBackend>(shared, c.count, c.length), limits);
+            },
+            limits);
+        ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        HRESULT32 code = hr::E_FAIL_;
+        auto s = RemoteServerSession::create(
+            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
+            3000, &code);
+        ASSERT_TRUE(s);
+        QStringList names;
+        bool enumerator = false;
+        EXPECT_EQ(s->browseItemIds({1, "*", 0, 0}, &names, &enumerator), c.expect);
+        EXPECT_EQ(names.size(), c.expectNames);
+        EXPECT_TRUE(enumerator);
+        QList<QUuid> classes;
+        EXPECT_EQ(s->enumClasses(true, {QUuid()}, {}, &classes, &enumerator),
+                  c.count > int(c.maxItems) ? hr::S_FALSE_ : hr::S_OK_);
+        EXPECT_EQ(classes.size(), qMin(c.count, int(c.maxItems)));
+    }
 }
 
 TEST_F(SessionTest, CallbacksStopAtRemoveGroupAndNeverRunInsideACall)
@@ -278,4 +370,61 @@ TEST_F(SessionTest, HangingWriteTimesOutAndUnreachableDaemonIsReported)
                                             QUuid::createUuid(), 1000, &code);
     EXPECT_FALSE(none);
     EXPECT_EQ(code, hr::RPC_S_SERVER_UNAVAILABLE_);
+}
+
+// Sends about 28 MB/s of callbacks once advised.
+class FloodBackend : public FakeBackend
+{
+public:
+    using FakeBackend::FakeBackend;
+    HRESULT32 advise(quint32, quint32, std::function<void(const DataNotification &)> sink,
+                     quint32 *cookie) override
+    {
+        *cookie = 1;
+        m_timer = std::make_unique<QTimer>();
+        QObject::connect(m_timer.get(), &QTimer::timeout, [sink] {
+            DataNotification d;
+            for (quint32 i = 0; i < 1000; ++i)
+                d.items << ItemState{i, WireValue{5, double(i)}, 0x00C0, 1, 0};
+            sink(d);
+        });
+        m_timer->start(1);
+        return hr::S_OK_;
+    }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+};
+
+// A client that stops reading must not make the daemon buffer without end.
+TEST(SessionBacklog, ClientThatDoesNotReadIsDropped)
+{
+    WireLimits limits;
+    limits.maxSendBacklogBytes = 1024 * 1024;
+    auto shared = std::make_shared<Shared>();
+    DaemonHost host(
+        [shared, limits] {
+            return std::make_unique<DaemonChannel>(std::make_unique<FloodBackend>(shared), limits);
+        },
+        limits);
+    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    HRESULT32 code = hr::E_FAIL_;
+    auto s = RemoteServerSession::create(
+        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
+        3000, &code);
+    ASSERT_TRUE(s);
+    bool lost = false;
+    QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });
+    GroupResult g;
+    ASSERT_GE(s->addGroup({"G", true, 100, 0, 0, 0}, &g), 0);
+    quint32 cookie = 0;
+    ASSERT_EQ(s->advise(
+                  g.serverGroup, [](const DataNotification &) {}, &cookie),
+              hr::S_OK_);
+    QThread::msleep(3000); // reads nothing meanwhile
+    QElapsedTimer t;
+    t.start();
+    while (!lost && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(lost);
 }
