@@ -6,6 +6,7 @@
 #include "storedprops.h"
 #include "sxclasses.h"
 #include "sxutils.h"
+#include "xmltext.h"
 
 #include <QDomDocument>
 
@@ -28,15 +29,6 @@ double RequiredReal(const QDomElement &node, const QString &name)
     return *v;
 }
 
-void AppendText(QDomElement &parent, const QString &name, const QString &text)
-{
-    QDomDocument doc = parent.ownerDocument();
-    QDomElement e = doc.createElement(name);
-    if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
-    parent.appendChild(e);
-}
-
 } // namespace
 
 TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
@@ -46,6 +38,7 @@ TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
     if (!m_control)
         throw TMnemoObjectError(
             QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName));
+    m_className = QString::fromLatin1(m_control->metaObject()->className());
     m_control->setProperty(TagProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     QueryInterfaces();
     if (MOFormTransparency) {
@@ -121,10 +114,7 @@ void TMnemoObject::ClearInterfaces()
 
 TMOClass *TMnemoObject::FindClass() const
 {
-    if (!m_control)
-        return nullptr;
-    return WorkingMOClassList().FindByClassName(
-        QString::fromLatin1(m_control->metaObject()->className()));
+    return WorkingMOClassList().FindByClassName(m_className);
 }
 
 double TMnemoObject::OwnerScale() const
@@ -151,12 +141,12 @@ bool TMnemoObject::SaveToXML(QDomElement Parent)
         ctl = doc.createElement(QStringLiteral("Control"));
         ctl.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(cls->ID));
         Parent.appendChild(ctl);
-        AppendText(ctl, QStringLiteral("ID"), sx::GuidToString(ID));
-        AppendText(ctl, QStringLiteral("Left"), sx::FormatReal(Left));
-        AppendText(ctl, QStringLiteral("Top"), sx::FormatReal(Top));
-        AppendText(ctl, QStringLiteral("Width"), sx::FormatReal(Width));
-        AppendText(ctl, QStringLiteral("Height"), sx::FormatReal(Height));
-        AppendText(ctl, QStringLiteral("Name"), Name);
+        AppendTextElement(ctl, QStringLiteral("ID"), sx::GuidToString(ID));
+        AppendTextElement(ctl, QStringLiteral("Left"), sx::FormatReal(Left));
+        AppendTextElement(ctl, QStringLiteral("Top"), sx::FormatReal(Top));
+        AppendTextElement(ctl, QStringLiteral("Width"), sx::FormatReal(Width));
+        AppendTextElement(ctl, QStringLiteral("Height"), sx::FormatReal(Height));
+        AppendTextElement(ctl, QStringLiteral("Name"), Name);
         ctl.appendChild(doc.createElement(QStringLiteral("Properties")));
     } catch (...) {
         return false;
@@ -196,6 +186,8 @@ bool TMnemoObject::SaveToXML(QDomElement Parent)
 
 void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
 {
+    if (!m_control)
+        throw TMnemoObjectError(QStringLiteral("Объект класса %1 уже удалён").arg(m_className));
     if (MOProperties_)
         MOProperties_->BeforeRestoreProperties();
     if (ReadIDAndName) {

@@ -102,6 +102,8 @@ private:
     TMOClass *FindClass() const;
 
     QPointer<QWidget> m_control;
+    // Kept apart from the control: the mnemo may free the control first.
+    QString m_className;
     TMnemoObjectOwner *m_owner;
 };
 

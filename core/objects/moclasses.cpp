@@ -5,6 +5,7 @@
 #include "mobpl.h"
 #include "packageabi.h"
 #include "sxutils.h"
+#include "xmltext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -80,28 +81,18 @@ bool RegisterMOClassForList(QUuid ID, TMOClassRef Class, const char *Name, const
     });
 }
 
-QDomElement AppendText(QDomDocument &doc, QDomElement &parent, const QString &name,
-                       const QString &text)
-{
-    QDomElement e = doc.createElement(name);
-    if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
-    parent.appendChild(e);
-    return e;
-}
-
 void AppendEntry(QDomDocument &doc, const TMOClass &c)
 {
     QDomElement root = doc.documentElement();
     QDomElement e = doc.createElement(EntryName);
     e.setAttribute(QStringLiteral("ClassName"), c.ClassName);
-    AppendText(doc, e, QStringLiteral("PalettePage"), c.PalettePage);
-    AppendText(doc, e, QStringLiteral("FileName"), c.FileName);
-    AppendText(doc, e, QStringLiteral("Name"), c.Name);
-    AppendText(doc, e, QStringLiteral("Comments"), c.Comments);
-    AppendText(doc, e, QStringLiteral("ID"), sx::GuidToString(c.ID));
-    AppendText(doc, e, QStringLiteral("Enabled"), sx::FormatBool(c.Enabled));
-    AppendText(doc, e, QStringLiteral("Icon"), sx::BytesToHex(IconToIcoBytes(c.Icon)));
+    AppendTextElement(e, QStringLiteral("PalettePage"), c.PalettePage);
+    AppendTextElement(e, QStringLiteral("FileName"), c.FileName);
+    AppendTextElement(e, QStringLiteral("Name"), c.Name);
+    AppendTextElement(e, QStringLiteral("Comments"), c.Comments);
+    AppendTextElement(e, QStringLiteral("ID"), sx::GuidToString(c.ID));
+    AppendTextElement(e, QStringLiteral("Enabled"), sx::FormatBool(c.Enabled));
+    AppendTextElement(e, QStringLiteral("Icon"), sx::BytesToHex(IconToIcoBytes(c.Icon)));
     root.appendChild(e);
 }
 

@@ -3,6 +3,7 @@
 #include "passprecords.h"
 #include "sxclasses.h"
 #include "sxutils.h"
+#include "xmltext.h"
 
 #include <QColor>
 #include <QMetaEnum>
@@ -182,25 +183,16 @@ int PointSize(const QFont &f)
     return f.pixelSize() > 0 ? sx::RoundHalfEven(f.pixelSize() * 72.0 / 96.0) : 0;
 }
 
-void AppendText(QDomElement &parent, const QString &name, const QString &text)
-{
-    QDomDocument doc = parent.ownerDocument();
-    QDomElement e = doc.createElement(name);
-    if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
-    parent.appendChild(e);
-}
-
 void WriteFont(QObject *obj, const QString &name, const QFont &f, QDomElement &props)
 {
     const QVariant cs = obj->property(CharsetKey(name).constData());
-    AppendText(props, name + QStringLiteral(".Charset"),
-               QString::number(cs.isValid() ? cs.toInt() : DefaultCharset));
-    AppendText(props, name + QStringLiteral(".Color"),
-               QString::number(static_cast<qint32>(sx::ColorToWin(TextColour(obj)))));
-    AppendText(props, name + QStringLiteral(".Name"), f.family());
-    AppendText(props, name + QStringLiteral(".Size"), QString::number(PointSize(f)));
-    AppendText(props, name + QStringLiteral(".Style"), FontStyleToText(f));
+    AppendTextElement(props, name + QStringLiteral(".Charset"),
+                      QString::number(cs.isValid() ? cs.toInt() : DefaultCharset));
+    AppendTextElement(props, name + QStringLiteral(".Color"),
+                      QString::number(static_cast<qint32>(sx::ColorToWin(TextColour(obj)))));
+    AppendTextElement(props, name + QStringLiteral(".Name"), f.family());
+    AppendTextElement(props, name + QStringLiteral(".Size"), QString::number(PointSize(f)));
+    AppendTextElement(props, name + QStringLiteral(".Style"), FontStyleToText(f));
 }
 
 bool ApplyFontPart(QObject *obj, const QMetaProperty &p, const QString &part, const QString &text)
@@ -246,19 +238,8 @@ bool ApplyFontPart(QObject *obj, const QMetaProperty &p, const QString &part, co
     return p.write(obj, QVariant::fromValue(f));
 }
 
-struct StyleName
-{
-    const char *name;
-    bool (QFont::*get)() const;
-    void (QFont::*set)(bool);
-};
-
-const StyleName StyleNames[] = {
-    {"fsBold", &QFont::bold, &QFont::setBold},
-    {"fsItalic", &QFont::italic, &QFont::setItalic},
-    {"fsUnderline", &QFont::underline, &QFont::setUnderline},
-    {"fsStrikeOut", &QFont::strikeOut, &QFont::setStrikeOut},
-};
+// Members of the font style set, in set order.
+const char *const StyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 } // namespace
 
@@ -278,9 +259,9 @@ void WriteStoredProperties(QObject *obj, const QStringList &names, QDomElement p
                 WriteFont(obj, name, p.read(obj).value<QFont>(), props);
             } else if (IsObjectPointer(p)) {
                 if (TPasspHeadObject *head = PasspHeadValue(p, obj))
-                    AppendText(props, name, head->GetPasspHeadStr());
+                    AppendTextElement(props, name, head->GetPasspHeadStr());
             } else if (auto text = ValueToText(p, p.read(obj))) {
-                AppendText(props, name, *text);
+                AppendTextElement(props, name, *text);
             }
         } catch (...) {
         }
@@ -318,29 +299,32 @@ bool ApplyStoredProperty(QObject *obj, const QStringList &stored, const QString 
 
 QString FontStyleToText(const QFont &font)
 {
+    const bool set[] = {font.bold(), font.italic(), font.underline(), font.strikeOut()};
     QStringList parts;
-    for (const StyleName &s : StyleNames) {
-        if ((font.*s.get)())
-            parts << QString::fromLatin1(s.name);
+    for (size_t i = 0; i < std::size(StyleNames); ++i) {
+        if (set[i])
+            parts << QString::fromLatin1(StyleNames[i]);
     }
     return parts.join(QLatin1Char(','));
 }
 
 bool FontStyleFromText(const QString &text, QFont &font)
 {
-    bool flags[std::size(StyleNames)] = {};
+    bool set[std::size(StyleNames)] = {};
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString key = part.trimmed();
         bool known = false;
         for (size_t i = 0; i < std::size(StyleNames); ++i) {
-            if (key.compare(QLatin1String(StyleNames[i].name), Qt::CaseInsensitive) == 0)
-                flags[i] = known = true;
+            if (key.compare(QLatin1String(StyleNames[i]), Qt::CaseInsensitive) == 0)
+                set[i] = known = true;
         }
         if (!known)
             return false;
     }
-    for (size_t i = 0; i < std::size(StyleNames); ++i)
-        (font.*StyleNames[i].set)(flags[i]);
+    font.setBold(set[0]);
+    font.setItalic(set[1]);
+    font.setUnderline(set[2]);
+    font.setStrikeOut(set[3]);
     return true;
 }
 

@@ -208,6 +208,18 @@ TEST_F(ProbeHost, CreatesTheObjectAndGetsEverySixteenInterfaces)
     Settings().AlphaBlend = false;
 }
 
+TEST_F(ProbeHost, ReleasesThePackageWhenTheMnemoFreedTheControlFirst)
+{
+    ASSERT_TRUE(m_class->LoadBPL());
+    {
+        TMnemoObject obj(*m_class, this);
+        delete obj.Control();
+        EXPECT_EQ(obj.Control(), nullptr);
+        EXPECT_THROW(obj.LoadFromXML(QDomElement(), false), TMnemoObjectError);
+    }
+    EXPECT_EQ(MOBPLList().Find("MOProbe.bpl")->RefCount, 0);
+}
+
 TEST_F(ProbeHost, ControlElementRoundTripThroughThePackage)
 {
     ASSERT_TRUE(m_class->LoadBPL());
