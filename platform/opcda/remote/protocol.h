@@ -45,7 +45,6 @@ enum class Op : quint16 {
     GetItemId,
     Advise,
     Unadvise,
-    ListOffers, // which server-list interfaces the daemon offers
     EnumClasses,
     GetClassDetails,
     CLSIDFromProgID,

@@ -1,3 +1,4 @@
+#include "variantwire.h"
 #include "wire.h"
 
 #include "qtgtest.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace scopix::opcda::remote;
 
@@ -84,4 +86,46 @@ TEST(Wire, FrameOverTheByteLimitIsRefusedWhole)
     const QByteArray data(17, '\0');
     WireReader r(data, limits);
     EXPECT_FALSE(r.ok());
+}
+
+// Every value kind the client may write or the server may send comes back
+// as the same type and value after the wire.
+TEST(Wire, VariantValuesRoundTrip)
+{
+    using namespace scopix::opcda;
+    const OpcVariant values[] = {
+        OpcVariant(),
+        OpcVariant::fromI1(-7),
+        OpcVariant::fromI2(-32768),
+        OpcVariant::fromI4(-123456),
+        OpcVariant::fromI8(-(std::int64_t(1) << 40)),
+        OpcVariant::fromUI1(255),
+        OpcVariant::fromUI2(65535),
+        OpcVariant::fromUI4(4000000000u),
+        *OpcVariant::fromI4(-5).changeType(VT_INT),
+        *OpcVariant::fromUI4(5).changeType(VT_UINT),
+        *OpcVariant::fromI8(std::int64_t(1) << 62).changeType(VT_UI8),
+        OpcVariant::fromR4(0.1f),
+        OpcVariant::fromR8(std::numeric_limits<double>::quiet_NaN()),
+        OpcVariant::fromR8(-1e300),
+        OpcVariant::fromBool(true),
+        OpcVariant::fromBool(false),
+        OpcVariant::fromString(QStringLiteral("Насос 1")),
+        OpcVariant::fromDate(45000.25),
+        OpcVariant::fromError(OPC_E_BADRIGHTS),
+        OpcVariant::typeOnly(VT_CY),
+        OpcVariant::typeOnly(VT_NULL),
+        OpcVariant::typeOnly(VT_ARRAY | VT_R8),
+    };
+    for (const OpcVariant &v : values) {
+        SCOPED_TRACE(v.describe().toStdString());
+        WireWriter w;
+        WriteValue(w, ToWire(v));
+        const QByteArray data = w.take();
+        WireReader r(data, WireLimits{});
+        const OpcVariant back = FromWire(ReadValue(r));
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_EQ(back.vt(), v.vt());
+        EXPECT_EQ(back, v);
+    }
 }
