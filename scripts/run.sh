@@ -10,7 +10,7 @@ SCOPIX_BUILD_DIR="$root/build" bash "$root/scripts/build.sh"
 exe="$root/build/bin/ScopixOPC"
 project="$root/examples/Demo/Demo.sop"
 args=("$@")
-if [ ${#args[@]} -eq 0 ] && [ -f "$project" ]; then args=("$project"); fi
+if [ ${#args[@]} -eq 0 ] && [ -f "$project" ]; then args=("$project"); export SCOPIX_OPC_SERVERS="${SCOPIX_OPC_SERVERS:-$root/examples/Demo/opc/servers.json}"; fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe" "${args[@]}"

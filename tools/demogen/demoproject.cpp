@@ -1,0 +1,478 @@
+#include "demoproject.h"
+
+#include "inifile.h"
+#include "mnemofile.h"
+#include "mnemolist.h"
+#include "mnemoobject.h"
+#include "mnemoxml.h"
+#include "moclasses.h"
+#include "passpfile.h"
+#include "passpstore.h"
+#include "sxclasses.h"
+#include "sxutils.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QIcon>
+#include <QMap>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace demo {
+
+namespace {
+
+constexpr QUuid PhaseHistClassID = sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}");
+
+// Windows colour numbers (red in the low byte).
+constexpr int Rgb(int r, int g, int b)
+{
+    return r | (g << 8) | (b << 16);
+}
+constexpr int Blue = Rgb(30, 144, 255);
+constexpr int Orange = Rgb(230, 110, 20);
+constexpr int Green = Rgb(0, 160, 80);
+constexpr int Gold = Rgb(210, 170, 0);
+constexpr int Teal = Rgb(0, 170, 170);
+constexpr int Violet = Rgb(150, 80, 200);
+constexpr int Track = Rgb(235, 235, 235);
+constexpr std::array<int, 4> Defaults{Rgb(0, 128, 0), Rgb(255, 255, 0), Rgb(255, 0, 0),
+                                      Rgb(255, 255, 255)};
+
+std::array<int, 4> Colors(std::initializer_list<int> first)
+{
+    std::array<int, 4> c = Defaults;
+    int i = 0;
+    for (int v : first)
+        c[static_cast<size_t>(i++)] = v;
+    return c;
+}
+
+// Owner of the objects while they are written: a hidden widget at scale 1.
+class Sheet : public scopix::TMnemoObjectOwner
+{
+public:
+    QWidget *ObjectsParent() override { return &widget; }
+    double MnemoScale() const override { return 1.0; }
+    QWidget widget;
+};
+
+class ObjectsHost : public TMnemoObjectHost
+{
+public:
+    std::vector<std::unique_ptr<scopix::TMnemoObject>> objects;
+
+    void LoadObject(const QDomElement &, int) override
+    {
+        throw TMnemoError(QStringLiteral("write only"));
+    }
+    void SaveObjects(QDomElement controls) override
+    {
+        for (const auto &o : objects)
+            o->SaveToXML(controls);
+    }
+    QWidget *ControlByID(const QUuid &id) const override
+    {
+        for (const auto &o : objects)
+            if (o->ID == id)
+                return o->Control();
+        return nullptr;
+    }
+    std::optional<QUuid> IDOfControl(const QWidget *control) const override
+    {
+        for (const auto &o : objects)
+            if (o->Control() == control)
+                return o->ID;
+        return std::nullopt;
+    }
+    std::optional<QRectF> BoundsOfControl(const QWidget *control) const override
+    {
+        for (const auto &o : objects)
+            if (o->Control() == control)
+                return QRectF(o->Left, o->Top, o->Width, o->Height);
+        return std::nullopt;
+    }
+};
+
+bool Fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool WriteProjectFile(const QString &folder, QString *error)
+{
+    scopix::IniFile ini(QDir(folder).filePath(ProjectFileName));
+    ini.setContents("ScopixOPC project file\n\n");
+    ini.writeString("Info", "ProjectName", ProjectName);
+
+    const QString o = QStringLiteral("Options");
+    ini.writeInteger(o, "PollingPeriod", PollingPeriodMs);
+    ini.writeInteger(o, "ControlTimeOut", 5);
+    ini.writeBool(o, "ChangeBkColorToPrint", false);
+    ini.writeBool(o, "Default_BestFit", false);
+    ini.writeBool(o, "FullScreen", false);
+    ini.writeBool(o, "StatusBarVisible", true);
+    ini.writeBool(o, "MainToolBarVisible", true);
+    ini.writeBool(o, "AdjustToolBarVisible", true);
+    ini.writeBool(o, "MainMenuToolBarVisible", true);
+    ini.writeBool(o, "MagnifierToolBarVisible", true);
+    ini.writeBool(o, "DisablePlayback", true);
+    ini.writeBool(o, "PlaybackAny", true);
+    ini.writeString(o, "PlaybackPasspHead", PasspHeadStr(TPasspHead()));
+    ini.writeInteger(o, "PlaybackDeltaSec", 300);
+    ini.writeBool(o, "PlaybackToolBarVisible", false);
+    ini.writeBool(o, "LockBottomDock", false);
+    ini.writeBool(o, "PlugInsMenuInAdjustOnly", false);
+    ini.writeBool(o, "ShowMainMenuInNormalMode", false);
+    ini.writeBool(o, "FixedBottomDockSiteHeight", false);
+    ini.writeInteger(o, "MinBottomDockSiteHeight", 62);
+    ini.writeInteger(o, "MaxBottomDockSiteHeight", 400);
+    ini.writeBool(o, "DisableSomeHotKeysInWorkMode", false);
+
+    const QString a = QStringLiteral("AlarmColors");
+    ini.writeInteger(a, "AMAColor", Rgb(255, 0, 0));
+    ini.writeInteger(a, "PMAColor", Rgb(255, 0, 255));
+    ini.writeInteger(a, "NormalColor", Rgb(0, 255, 0));
+    ini.writeInteger(a, "PMIColor", Rgb(0, 255, 255));
+    ini.writeInteger(a, "AMIColor", Rgb(255, 255, 255));
+
+    ini.writeString("Misc", "PicturesInitialDir", QString());
+    for (int i = 0; i < 16; ++i)
+        ini.writeString("CustomColors", QString::number(i), QStringLiteral("000000"));
+    if (!ini.save())
+        return Fail(error, ini.errorString());
+    return true;
+}
+
+bool WritePassports(const QString &folder, QString *error)
+{
+    TPasspStore store;
+    store.InitPasspStore();
+    for (const Group &g : Groups()) {
+        auto group = std::make_unique<TConnectInfo>();
+        group->Id = g.id;
+        group->Name = QStringLiteral("%1  [%2 ms]").arg(g.name).arg(g.period);
+        group->Period = g.period;
+        group->OPCServer = g.server;
+        for (const AnalogPassp &a : AnalogPassps()) {
+            if (a.group != g.id)
+                continue;
+            auto p = std::make_unique<TAnalogParamInfo>();
+            p->ID = a.id;
+            p->PasspCipher = a.cipher;
+            p->PasspName = a.name;
+            p->Measure = a.measure;
+            p->TagName = a.tag;
+            p->DownBorder = a.down;
+            p->UpBorder = a.up;
+            p->CrashBorder = {a.crash, a.crashUp, a.crashDown};
+            p->PreCrashBorder = {a.preCrash, a.preUp, a.preDown};
+            p->ProcessType = ProcessTypeNone;
+            p->RequestServer.WriteAccess = a.write;
+            p->RequestServer.ReadAccess = true;
+            p->RequestServer.TagDownBorder = a.down;
+            p->RequestServer.TagUpBorder = a.up;
+            store.AddMeasure(a.measure);
+            group->AnalogPassportsList.push_back(std::move(p));
+        }
+        for (const DigitPassp &d : DigitPassps()) {
+            if (d.group != g.id)
+                continue;
+            auto p = std::make_unique<TDigitParamInfo>();
+            p->ID = d.id;
+            p->PasspCipher = d.cipher;
+            p->PasspName = d.name;
+            p->TagName = d.tag;
+            p->RequestServer = d.write ? 3 : 1;
+            group->DigitPassportsList.push_back(std::move(p));
+        }
+        if (store.AddConnectInfo(std::move(group)) < 0)
+            return Fail(error, QStringLiteral("group %1 refused").arg(g.id));
+    }
+    return SavePassportFile(store, QDir(folder).filePath(PasspFolderName), error);
+}
+
+void FillParamList(const Mnemo &m, TParamAddrList &list)
+{
+    list.Clear();
+    QList<TPasspHead> seen;
+    for (const Hist &h : m.hists)
+        for (const TPasspHead &head : h.heads)
+            if (!seen.contains(head)) {
+                seen << head;
+                list.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
+            }
+}
+
+bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
+{
+    scopix::TMOClass *cls = scopix::WorkingMOClassList().FindByID(PhaseHistClassID);
+    if (!cls || !cls->ClassRef)
+        return Fail(error, QStringLiteral("the PhaseHist class is not loaded"));
+
+    Sheet sheet;
+    ObjectsHost host;
+    for (const Hist &h : m.hists) {
+        auto o = std::make_unique<scopix::TMnemoObject>(*cls, &sheet);
+        o->ID = h.id;
+        o->Name = h.name;
+        o->Left = h.left;
+        o->Top = h.top;
+        o->Width = h.width;
+        o->Height = h.height;
+        QWidget *c = o->Control();
+        c->setProperty("Transparent", false);
+        c->setProperty("BkColor", Track);
+        c->setProperty("PasspQuan", static_cast<int>(h.heads.size()));
+        for (int i = 0; i < h.heads.size(); ++i) {
+            const QByteArray prop = "PasspHeadObj" + QByteArray::number(i + 1);
+            qvariant_cast<TPasspHeadObject *>(c->property(prop.constData()))
+                ->SetHead(h.heads.at(i));
+        }
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray prop = "Color" + QByteArray::number(i + 1);
+            c->setProperty(prop.constData(), h.colors.at(static_cast<size_t>(i)));
+        }
+        c->setProperty("ShowAlarms", h.showAlarms);
+        c->setProperty("MaxValue", h.maxValue);
+        host.objects.push_back(std::move(o));
+    }
+
+    TMnemoFileData data;
+    data.ID = m.id;
+    data.Header.Name = m.name;
+    data.Header.Comments = m.comments;
+    data.Header.Width = 800;
+    data.Header.Height = 560;
+    data.Header.AutoLoad = m.autoLoad;
+    data.Header.LastEditUser = QStringLiteral("demogen");
+    FillParamList(m, data.ParamList);
+    // The save shows its own failure through the message service.
+    if (!TMnemoFile::SaveMnemo(fileName, data, host))
+        return Fail(error, QStringLiteral("cannot write %1").arg(fileName));
+    return true;
+}
+
+bool WriteMnemos(const QString &folder, QString *error)
+{
+    const QString dir = QDir(folder).filePath(QStringLiteral("Scopix/Mnemos"));
+    if (!QDir().mkpath(dir))
+        return Fail(error, QStringLiteral("Cannot create %1").arg(dir));
+
+    QDomDocument list = mnxml::NewDocument(QStringLiteral("MnemoList"));
+    QDomElement root = list.documentElement();
+    root.setAttribute(QStringLiteral("ProjectName"), ProjectName);
+    QMap<QString, QDomElement> branches;
+    for (const QString &b : Branches())
+        branches.insert(b, TMnemoListFile::AppendBranch(root, b));
+
+    for (const Mnemo &m : Mnemos()) {
+        const QString fileName = QDir(dir).filePath(MnemoFileName(m.id));
+        // A fresh file each time: an old one would become a backup copy.
+        QFile::remove(fileName);
+        if (!WriteMnemo(fileName, m, error))
+            return false;
+        QFile::remove(mnxml::BackupName(fileName));
+
+        TMnemoListEntry entry;
+        if (!TMnemoListFile::ReadEntryFromMnemoFile(fileName, entry))
+            return Fail(error, QStringLiteral("cannot read back %1").arg(fileName));
+        TMnemoListFile::AppendMnemo(branches.contains(m.branch) ? branches.value(m.branch) : root,
+                                    entry);
+    }
+    return mnxml::SaveDocument(list, QDir(dir).filePath(TMnemoListFile::ListFileName), error);
+}
+
+} // namespace
+
+TPasspHead AnalogHead(std::uint8_t group, std::uint16_t id)
+{
+    return TPasspHead::make(0, PasspTypeAnalog, group, id);
+}
+
+QList<Group> Groups()
+{
+    return {
+        {BoilerGroup, QStringLiteral("Котёл"), SimulationProgID, 500},
+        {PumpGroup, QStringLiteral("Насос"), SimulationProgID, 500},
+        {LocalGroup, QStringLiteral("Местные"), QStringLiteral("Нет"), 1000},
+    };
+}
+
+QList<AnalogPassp> AnalogPassps()
+{
+    return {
+        {BoilerGroup, 1, "TK1", "Температура воды в котле", "°C", "Boiler.Temperature", 0, 200,
+         true, 20, 180, true, 40, 160, false},
+        {BoilerGroup, 2, "PK1", "Давление в котле", "бар", "Boiler.Pressure", 0, 16, true, 1, 15,
+         false, 0, 0, false},
+        {BoilerGroup, 3, "LK1", "Уровень воды в котле", "%", "Boiler.Level", 0, 100, true, 10, 90,
+         true, 20, 80, false},
+        {BoilerGroup, 4, "TK2", "Уставка температуры", "°C", "Boiler.Setpoint", 0, 200, false, 0, 0,
+         false, 0, 0, true},
+        {PumpGroup, 1, "FN1", "Расход насоса", "м3/ч", "Pump.Flow", 0, 50, false, 0, 0, true, 5, 45,
+         false},
+        {PumpGroup, 2, "SN1", "Обороты насоса", "об/мин", "Pump.Speed", 0, 3000, true, 200, 2900,
+         false, 0, 0, false},
+        {LocalGroup, 1, "ZR1", "Задание расхода", "м3/ч", "", 0, 50, false, 0, 0, false, 0, 0,
+         true},
+    };
+}
+
+QList<DigitPassp> DigitPassps()
+{
+    return {
+        {BoilerGroup, 1, "BK1", "Горелка включена", "Boiler.Burner", false},
+        {PumpGroup, 1, "RN1", "Насос в работе", "Pump.Running", true},
+        {PumpGroup, 2, "AN1", "Авария насоса", "Pump.Alarm", false},
+        {LocalGroup, 1, "RR1", "Ручной режим", "", true},
+    };
+}
+
+QStringList Branches()
+{
+    return {QStringLiteral("Котельная"), QStringLiteral("Насосная")};
+}
+
+QList<Mnemo> Mnemos()
+{
+    const TPasspHead temp = AnalogHead(BoilerGroup, 1);
+    const TPasspHead pressure = AnalogHead(BoilerGroup, 2);
+    const TPasspHead level = AnalogHead(BoilerGroup, 3);
+    const TPasspHead setpoint = AnalogHead(BoilerGroup, 4);
+    const TPasspHead flow = AnalogHead(PumpGroup, 1);
+    const TPasspHead speed = AnalogHead(PumpGroup, 2);
+    const TPasspHead flowTask = AnalogHead(LocalGroup, 1);
+    return {
+        {sx::Guid("{5B1C2D3E-0A01-4D6E-9F10-2A3B4C5D6E01}"),
+         QStringLiteral("Котёл"),
+         QStringLiteral("Уровень, температура и давление котла"),
+         Branches().at(0),
+         true,
+         {
+             {sx::Guid("{5B1C2D3E-0B01-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Уровень"),
+              80,
+              60,
+              80,
+              400,
+              100.0,
+              {level},
+              Colors({Blue}),
+              true},
+             {sx::Guid("{5B1C2D3E-0B02-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Температура"),
+              280,
+              60,
+              80,
+              400,
+              200.0,
+              {temp},
+              Colors({Orange}),
+              false},
+             {sx::Guid("{5B1C2D3E-0B03-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Давление"),
+              480,
+              60,
+              80,
+              400,
+              16.0,
+              {pressure},
+              Colors({Green}),
+              false},
+         }},
+        {sx::Guid("{5B1C2D3E-0A02-4D6E-9F10-2A3B4C5D6E02}"),
+         QStringLiteral("Уставки котла"),
+         QStringLiteral("Уставка рядом с температурой"),
+         Branches().at(0),
+         false,
+         {
+             {sx::Guid("{5B1C2D3E-0B04-4D6E-9F10-2A3B4C5D6E02}"),
+              QStringLiteral("Уставка"),
+              120,
+              60,
+              80,
+              400,
+              200.0,
+              {setpoint},
+              Colors({Gold}),
+              false},
+             {sx::Guid("{5B1C2D3E-0B05-4D6E-9F10-2A3B4C5D6E02}"),
+              QStringLiteral("Температура"),
+              320,
+              60,
+              80,
+              400,
+              200.0,
+              {temp},
+              Colors({Orange}),
+              false},
+         }},
+        {sx::Guid("{5B1C2D3E-0A03-4D6E-9F10-2A3B4C5D6E03}"),
+         QStringLiteral("Насос"),
+         QStringLiteral("Расход, обороты и задание расхода"),
+         Branches().at(1),
+         false,
+         {
+             {sx::Guid("{5B1C2D3E-0B06-4D6E-9F10-2A3B4C5D6E03}"),
+              QStringLiteral("Расход и задание"),
+              80,
+              60,
+              80,
+              400,
+              100.0,
+              {flow, flowTask},
+              Colors({Teal, Gold}),
+              false},
+             {sx::Guid("{5B1C2D3E-0B07-4D6E-9F10-2A3B4C5D6E03}"),
+              QStringLiteral("Обороты"),
+              280,
+              60,
+              80,
+              400,
+              3000.0,
+              {speed},
+              Colors({Violet}),
+              false},
+         }},
+    };
+}
+
+QStringList DemoFiles()
+{
+    QStringList files{ProjectFileName, PasspFolderName + "/" + PasspFileName,
+                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName};
+    for (const Mnemo &m : Mnemos())
+        files << QStringLiteral("Scopix/Mnemos/") + MnemoFileName(m.id);
+    return files;
+}
+
+bool LoadPhaseHistClass(const QString &packageFolder, QString *error)
+{
+    scopix::SetMOPackageFolder(packageFolder);
+    scopix::TMOClassList &classes = scopix::WorkingMOClassList();
+    scopix::TMOClass *cls = classes.FindByID(PhaseHistClassID);
+    if (!cls)
+        cls = &classes.AddClass(
+            PhaseHistClassID, nullptr, QStringLiteral("TPhaseHist"),
+            QStringLiteral("Многофазная гистограмма"), QStringLiteral("Многофазная гистограмма"),
+            QIcon(), QStringLiteral("Дополнительные"), QStringLiteral("PhaseHist.bpl"), true);
+    if (!cls->ClassRef && !cls->LoadBPL())
+        return Fail(error, QStringLiteral("cannot load %1/PhaseHist.bpl").arg(packageFolder));
+    return true;
+}
+
+bool WriteDemoProject(const QString &folder, QString *error)
+{
+    if (!QDir().mkpath(folder))
+        return Fail(error, QStringLiteral("Cannot create %1").arg(folder));
+    return WriteProjectFile(folder, error) && WritePassports(folder, error) &&
+           WriteMnemos(folder, error);
+}
+
+} // namespace demo
