@@ -1,0 +1,222 @@
+#include "projecttreeform.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace scopix {
+
+namespace {
+constexpr int NodeRole = Qt::UserRole + 1;
+} // namespace
+
+QIcon TProjectTreeForm::NodeImage(int index)
+{
+    // Roots dark blue, branches ochre, mnemos green, engineering grey, pop-ups
+    // teal; the selected image of each pair is lighter.
+    static const QColor base[] = {
+        QColor(30, 60, 140),   QColor(30, 60, 140),   QColor(190, 140, 40), QColor(190, 140, 40),
+        QColor(40, 140, 60),   QColor(40, 140, 60),   QColor(140, 30, 30),  QColor(140, 30, 30),
+        QColor(90, 90, 90),    QColor(90, 90, 90),    QColor(90, 90, 90),   QColor(90, 90, 90),
+        QColor(110, 110, 120), QColor(110, 110, 120), QColor(90, 90, 90),   QColor(90, 90, 90),
+        QColor(90, 90, 90),    QColor(30, 140, 140),  QColor(30, 140, 140), QColor(60, 110, 120),
+        QColor(60, 110, 120)};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor c = index >= 0 && index < int(std::size(base)) ? base[index] : QColor(Qt::gray);
+    p.setBrush(index % 2 == 0 ? c : c.lighter(150));
+    p.setPen(c.darker(150));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    return QIcon(pm);
+}
+
+TProjectTreeForm::TProjectTreeForm(TProjectTreeModel &model, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Дерево проекта"));
+    setMinimumSize(205, 205);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_pages = new QTabWidget(this);
+    auto *treePage = new QWidget;
+    auto *treeLayout = new QVBoxLayout(treePage);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(treePage);
+    m_tree->setHeaderHidden(true);
+    m_tree->setIndentation(19);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeLayout->addWidget(m_tree);
+    m_pages->addTab(treePage, QStringLiteral("Мнемосхемы"));
+    m_pages->addTab(new QWidget, QStringLiteral("Объекты"));
+    m_pages->addTab(new QWidget, QStringLiteral("Палитра"));
+    m_pages->setTabVisible(1, false);
+    m_pages->setTabVisible(2, false);
+    layout->addWidget(m_pages, 1);
+
+    auto *bottom = new QHBoxLayout;
+    m_button = new QPushButton(this);
+    m_filterBox = new QComboBox(this);
+    m_filterBox->setEditable(true);
+    m_filterBox->setToolTip(QStringLiteral("Поле для ввода искомой строки. Нажатие на Enter "
+                                           "приведет к запоминанию введенной строки."));
+    bottom->addWidget(m_button);
+    bottom->addWidget(m_filterBox, 1);
+    layout->addLayout(bottom);
+    m_comments = new QLabel(this);
+    m_comments->setFixedHeight(12);
+    QFont small = m_comments->font();
+    small.setPixelSize(9);
+    m_comments->setFont(small);
+    layout->addWidget(m_comments);
+    setModeTexts();
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+        if (onShowMnemo)
+            if (TTreeNode *n = NodeOf(item))
+                onShowMnemo(n);
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        TTreeNode *n = NodeOf(item);
+        if (n && n->kind == TTreeNode::Kind::Root)
+            item->setExpanded(true); // the root stays open
+        else if (n && !m_filling)
+            n->expanded = false;
+    });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (TTreeNode *n = NodeOf(item); n && !m_filling)
+            n->expanded = true;
+    });
+}
+
+void TProjectTreeForm::setModeTexts()
+{
+    const bool adjust = m_model.AdjustPresentation();
+    m_button->setText(adjust ? QStringLiteral("Поиск") : QStringLiteral("Фильтр"));
+    m_button->setToolTip(adjust ? QStringLiteral("Очистить текст Поиска")
+                                : QStringLiteral("Очистить текст Фильтра"));
+    m_pages->setTabVisible(1, adjust);
+    m_pages->setTabVisible(2, adjust);
+}
+
+TTreeNode *TProjectTreeForm::NodeOf(const QTreeWidgetItem *item) const
+{
+    return item ? static_cast<TTreeNode *>(item->data(0, NodeRole).value<void *>()) : nullptr;
+}
+
+TTreeNode *TProjectTreeForm::SelectedNode() const
+{
+    const QList<QTreeWidgetItem *> sel = m_tree->selectedItems();
+    return sel.isEmpty() ? nullptr : NodeOf(sel.first());
+}
+
+void TProjectTreeForm::Select(const TTreeNode *node)
+{
+    if (QTreeWidgetItem *item = ItemOf(node)) {
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+    } else {
+        m_tree->clearSelection();
+    }
+}
+
+void TProjectTreeForm::applyStyle(QTreeWidgetItem *item, const TTreeNode *node,
+                                  const TTreeNode *current)
+{
+    const TNodeStyle st = m_model.Style(node, current);
+    QFont f = m_tree->font();
+    f.setBold(st.bold);
+    f.setUnderline(st.underline);
+    item->setFont(0, f);
+}
+
+void TProjectTreeForm::fill(TTreeNode *node, QTreeWidgetItem *item, const TTreeNode *current)
+{
+    item->setText(0, node->text);
+    item->setData(0, NodeRole, QVariant::fromValue<void *>(node));
+    const TNodeImages img = m_model.Images(node);
+    QIcon icon;
+    icon.addPixmap(NodeImage(img.image).pixmap(16, 16), QIcon::Normal);
+    icon.addPixmap(NodeImage(img.selected).pixmap(16, 16), QIcon::Selected);
+    item->setIcon(0, icon);
+    applyStyle(item, node, current);
+    m_items.insert(node, item);
+    for (TTreeNode *c : m_model.ShownChildren(node))
+        fill(c, new QTreeWidgetItem(item), current);
+    item->setExpanded(node->expanded || node->kind == TTreeNode::Kind::Root);
+}
+
+void TProjectTreeForm::Rebuild(const TTreeNode *current)
+{
+    m_filling = true;
+    const TTreeNode *selected = SelectedNode();
+    m_tree->clear();
+    m_items.clear();
+    if (TTreeNode *root = m_model.Root()) {
+        auto *item = new QTreeWidgetItem(m_tree);
+        fill(root, item, current);
+    }
+    setModeTexts();
+    if (selected && m_items.contains(selected))
+        Select(selected);
+    m_filling = false;
+    selectionChanged();
+}
+
+void TProjectTreeForm::UpdateStyles(const TTreeNode *current)
+{
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        applyStyle(it.value(), it.key(), current);
+}
+
+void TProjectTreeForm::selectionChanged()
+{
+    const TTreeNode *n = SelectedNode();
+    if (!n) {
+        m_comments->clear();
+        return;
+    }
+    m_comments->setText(n->IsMnemo() && !n->entry.Comments.isEmpty() ? n->entry.Comments : n->text);
+}
+
+void TProjectTreeForm::closeEvent(QCloseEvent *event)
+{
+    if (onCloseRequested) {
+        event->ignore();
+        onCloseRequested();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TProjectTreeForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((enter || event->key() == Qt::Key_Space) && !m_filterBox->hasFocus()) {
+        TTreeNode *n = SelectedNode();
+        if (enter && n && n->IsMnemo() && onShowMnemo) {
+            onShowMnemo(n);
+        } else if (n && n->kind == TTreeNode::Kind::Branch) {
+            if (QTreeWidgetItem *item = ItemOf(n))
+                item->setExpanded(!item->isExpanded());
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace scopix

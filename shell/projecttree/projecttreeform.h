@@ -1,0 +1,69 @@
+#pragma once
+
+// The project tree window: a thin view over TProjectTreeModel.
+
+#include "projecttreemodel.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace scopix {
+
+class TProjectTreeForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TProjectTreeForm(TProjectTreeModel &model, QWidget *parent = nullptr);
+
+    TProjectTreeModel &Model() const { return m_model; }
+    QTreeWidget *TreeView() const { return m_tree; }
+    QTabWidget *PageControl() const { return m_pages; }
+    QLabel *CommentsPanel() const { return m_comments; }
+
+    // Refills the view from the model's shown tree; current is the current mnemo's node.
+    void Rebuild(const TTreeNode *current);
+    // Redraws the bold marks only.
+    void UpdateStyles(const TTreeNode *current);
+    QTreeWidgetItem *ItemOf(const TTreeNode *node) const { return m_items.value(node); }
+    TTreeNode *NodeOf(const QTreeWidgetItem *item) const;
+    TTreeNode *SelectedNode() const;
+    void Select(const TTreeNode *node);
+    // The node images by index (roles fixed, pictures our own).
+    static QIcon NodeImage(int index);
+
+    // The show action of the tree (double click, Enter).
+    std::function<void(TTreeNode *)> onShowMnemo;
+    // The close button: the main window decides (it hides the tree).
+    std::function<void()> onCloseRequested;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fill(TTreeNode *node, QTreeWidgetItem *item, const TTreeNode *current);
+    void applyStyle(QTreeWidgetItem *item, const TTreeNode *node, const TTreeNode *current);
+    void selectionChanged();
+    void setModeTexts();
+
+    TProjectTreeModel &m_model;
+    QTabWidget *m_pages;
+    QTreeWidget *m_tree;
+    QPushButton *m_button;
+    QComboBox *m_filterBox;
+    QLabel *m_comments;
+    QHash<const TTreeNode *, QTreeWidgetItem *> m_items;
+    bool m_filling = false;
+};
+
+} // namespace scopix
