@@ -1,0 +1,238 @@
+#include "mnemobind.h"
+
+#include "mnemoxml.h"
+#include "sxutils.h"
+
+namespace scopix {
+
+namespace {
+
+void CopyInterfaces(const TMnemoObject &o, TMOInterfaces &intf)
+{
+    intf.Resize = o.MOResize;
+    intf.Adjust = o.MOAdjust;
+    intf.Scale = o.MOScale;
+    intf.ShowHide = o.MOMnemoShowHide;
+    intf.Passp = o.MOPassp;
+    intf.PollingControl = o.MOPollingGroupsControl;
+    intf.Alarms = o.MOAlarms;
+    intf.Print = o.MOPrint;
+    intf.Playback = o.MOPlayback;
+}
+
+} // namespace
+
+TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
+{
+    const QString classID = QStringLiteral("ClassID");
+    if (!control.hasAttribute(classID))
+        throw TMnemoError(QStringLiteral("Не найден ClassID объекта"));
+    const QString text = control.attribute(classID);
+    const std::optional<QUuid> id = sx::ParseGuid(text.trimmed());
+    TMOClass *cls = id ? classes.FindByID(*id) : nullptr;
+    if (!cls)
+        throw TMnemoError(QStringLiteral("Не найден класс с идентификатором ") + text);
+    if (!cls->LoadBPL())
+        throw TMnemoError(QStringLiteral("Не удалось загрузить ") + cls->FileName);
+    return *cls;
+}
+
+TMnemoClassInfo MnemoClassInfo(const TMOClass &cls)
+{
+    TMnemoClassInfo info;
+    info.ID = cls.ID;
+    info.Name = cls.Name;
+    info.ClassName = cls.ClassName;
+    info.PackageFile = cls.FileName;
+    return info;
+}
+
+// --- item ----------------------------------------------------------------------
+
+TMnemoObjectItem::TMnemoObjectItem(TMOClass &cls, TMnemo &mnemo,
+                                   std::function<void()> boundsChanged)
+    : m_mnemo(&mnemo), m_boundsChanged(std::move(boundsChanged)),
+      m_object(std::make_unique<TMnemoObject>(cls, static_cast<TMnemoObjectOwner *>(this)))
+{
+    CopyInterfaces(*m_object, m_intf);
+}
+
+TMnemoObjectItem::~TMnemoObjectItem()
+{
+    m_intf = TMOInterfaces();
+}
+
+QRectF TMnemoObjectItem::Bounds() const
+{
+    return QRectF(m_object->Left, m_object->Top, m_object->Width, m_object->Height);
+}
+
+void TMnemoObjectItem::SetBounds(const QRectF &bounds)
+{
+    m_object->Left = bounds.left();
+    m_object->Top = bounds.top();
+    m_object->Width = bounds.width();
+    m_object->Height = bounds.height();
+}
+
+TMnemoObject *TMnemoObjectItem::ObjectOf(const TMnemoItem *item)
+{
+    const auto *own = dynamic_cast<const TMnemoObjectItem *>(item);
+    return own ? own->m_object.get() : nullptr;
+}
+
+double TMnemoObjectItem::MnemoScale() const
+{
+    return m_mnemo ? m_mnemo->Scale() : 1.0;
+}
+
+void TMnemoObjectItem::ObjectBoundsChanged(TMnemoObject &)
+{
+    if (m_boundsChanged)
+        m_boundsChanged();
+}
+
+// --- factory -------------------------------------------------------------------
+
+TMOClass *TMOClassFactory::find(const TMnemoClassInfo &cls) const
+{
+    if (TMOClass *c = m_classes.FindByID(cls.ID))
+        return c;
+    return cls.ClassName.isEmpty() ? nullptr : m_classes.FindByClassName(cls.ClassName);
+}
+
+std::unique_ptr<TMnemoItem> TMOClassFactory::LoadObject(const QDomElement &control, int index,
+                                                        TMnemo &mnemo)
+{
+    Q_UNUSED(index);
+    TMOClass &cls = AcquireStoredClass(control, m_classes);
+    std::unique_ptr<TMnemoObjectItem> item;
+    try {
+        item = std::make_unique<TMnemoObjectItem>(cls, mnemo, m_boundsChanged);
+    } catch (...) {
+        cls.ReleaseBPL();
+        throw;
+    }
+    // A failure frees the item, its control and its package use: the mnemo
+    // file keeps the element as stored.
+    item->Object().LoadFromXML(control, true);
+    return item;
+}
+
+bool TMOClassFactory::AcquirePackage(const TMnemoClassInfo &cls)
+{
+    TMOClass *c = find(cls);
+    return c && c->LoadBPL();
+}
+
+void TMOClassFactory::ReleasePackage(const TMnemoClassInfo &cls)
+{
+    if (TMOClass *c = find(cls))
+        c->ReleaseBPL();
+}
+
+std::unique_ptr<TMnemoItem> TMOClassFactory::CreateObject(const TMnemoClassInfo &cls, TMnemo &mnemo)
+{
+    TMOClass *c = find(cls);
+    if (!c || !c->ClassRef)
+        throw TMnemoError(QStringLiteral("Не найден класс с идентификатором ") +
+                          sx::GuidToString(cls.ID));
+    return std::make_unique<TMnemoObjectItem>(*c, mnemo, m_boundsChanged);
+}
+
+// --- host without a mnemo ------------------------------------------------------
+
+TMnemoObjectsHost::TMnemoObjectsHost(TMOClassList &classes) : m_classes(classes)
+{
+}
+
+TMnemoObjectsHost::~TMnemoObjectsHost()
+{
+    // Objects free their controls before the sheet goes.
+    m_objects.Clear();
+}
+
+TMnemoObject &TMnemoObjectsHost::AddObject(TMOClass &cls)
+{
+    if (!cls.LoadBPL())
+        throw TMnemoError(QStringLiteral("Не удалось загрузить ") + cls.FileName);
+    std::unique_ptr<TMnemoObject> o;
+    try {
+        o = std::make_unique<TMnemoObject>(cls, this);
+    } catch (...) {
+        cls.ReleaseBPL();
+        throw;
+    }
+    return m_objects.Add(std::move(o));
+}
+
+void TMnemoObjectsHost::LoadObject(const QDomElement &control, int index)
+{
+    TMOClass &cls = AcquireStoredClass(control, m_classes);
+    std::unique_ptr<TMnemoObject> o;
+    try {
+        o = std::make_unique<TMnemoObject>(cls, this);
+    } catch (...) {
+        cls.ReleaseBPL();
+        throw;
+    }
+    o->LoadFromXML(control, true);
+    o->Control()->setObjectName(
+        QString::fromLatin1(o->Control()->metaObject()->className()).mid(1) +
+        QString::number(index));
+    m_objects.Add(std::move(o));
+}
+
+void TMnemoObjectsHost::SaveObjects(QDomElement controls)
+{
+    for (int i = 0; i < m_objects.Count(); ++i)
+        m_objects.GetItem(i)->SaveToXML(controls);
+}
+
+TMnemoObject *TMnemoObjectsHost::byControl(const QWidget *control) const
+{
+    for (int i = 0; i < m_objects.Count(); ++i)
+        if (m_objects.GetItem(i)->Control() == control)
+            return m_objects.GetItem(i);
+    return nullptr;
+}
+
+QWidget *TMnemoObjectsHost::ControlByID(const QUuid &id) const
+{
+    TMnemoObject *o = m_objects.FindByID(id);
+    return o ? o->Control() : nullptr;
+}
+
+std::optional<QUuid> TMnemoObjectsHost::IDOfControl(const QWidget *control) const
+{
+    if (TMnemoObject *o = byControl(control))
+        return o->ID;
+    return std::nullopt;
+}
+
+std::optional<QRectF> TMnemoObjectsHost::BoundsOfControl(const QWidget *control) const
+{
+    if (TMnemoObject *o = byControl(control))
+        return QRectF(o->Left, o->Top, o->Width, o->Height);
+    return std::nullopt;
+}
+
+// --- program-wide --------------------------------------------------------------
+
+TMOClassFactory &ProgramMnemoObjectFactory()
+{
+    static TMOClassFactory factory;
+    return factory;
+}
+
+TMnemoEnv ProgramMnemoEnv(TMnemoShell &shell, TPlaybackWorkerFactory playback)
+{
+    TMnemoEnv env;
+    env.Shell = &shell;
+    env.Factory = &ProgramMnemoObjectFactory();
+    env.Polling = nullptr;
+    env.PlaybackWorkers = std::move(playback);
+    return env;
+}
+
+} // namespace scopix
