@@ -1,6 +1,5 @@
 #include "demoproject.h"
 
-#include "inifile.h"
 #include "mnemofile.h"
 #include "mnemolist.h"
 #include "mnemoobject.h"
@@ -8,6 +7,7 @@
 #include "moclasses.h"
 #include "passpfile.h"
 #include "passpstore.h"
+#include "projectoptions.h"
 #include "sxclasses.h"
 #include "sxutils.h"
 
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMap>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <memory>
@@ -106,46 +107,16 @@ bool Fail(QString *error, const QString &text)
 
 bool WriteProjectFile(const QString &folder, QString *error)
 {
-    scopix::IniFile ini(QDir(folder).filePath(ProjectFileName));
-    ini.setContents("ScopixOPC project file\n\n");
-    ini.writeString("Info", "ProjectName", ProjectName);
-
-    const QString o = QStringLiteral("Options");
-    ini.writeInteger(o, "PollingPeriod", PollingPeriodMs);
-    ini.writeInteger(o, "ControlTimeOut", 5);
-    ini.writeBool(o, "ChangeBkColorToPrint", false);
-    ini.writeBool(o, "Default_BestFit", false);
-    ini.writeBool(o, "FullScreen", false);
-    ini.writeBool(o, "StatusBarVisible", true);
-    ini.writeBool(o, "MainToolBarVisible", true);
-    ini.writeBool(o, "AdjustToolBarVisible", true);
-    ini.writeBool(o, "MainMenuToolBarVisible", true);
-    ini.writeBool(o, "MagnifierToolBarVisible", true);
-    ini.writeBool(o, "DisablePlayback", true);
-    ini.writeBool(o, "PlaybackAny", true);
-    ini.writeString(o, "PlaybackPasspHead", PasspHeadStr(TPasspHead()));
-    ini.writeInteger(o, "PlaybackDeltaSec", 300);
-    ini.writeBool(o, "PlaybackToolBarVisible", false);
-    ini.writeBool(o, "LockBottomDock", false);
-    ini.writeBool(o, "PlugInsMenuInAdjustOnly", false);
-    ini.writeBool(o, "ShowMainMenuInNormalMode", false);
-    ini.writeBool(o, "FixedBottomDockSiteHeight", false);
-    ini.writeInteger(o, "MinBottomDockSiteHeight", 62);
-    ini.writeInteger(o, "MaxBottomDockSiteHeight", 400);
-    ini.writeBool(o, "DisableSomeHotKeysInWorkMode", false);
-
-    const QString a = QStringLiteral("AlarmColors");
-    ini.writeInteger(a, "AMAColor", Rgb(255, 0, 0));
-    ini.writeInteger(a, "PMAColor", Rgb(255, 0, 255));
-    ini.writeInteger(a, "NormalColor", Rgb(0, 255, 0));
-    ini.writeInteger(a, "PMIColor", Rgb(0, 255, 255));
-    ini.writeInteger(a, "AMIColor", Rgb(255, 255, 255));
-
-    ini.writeString("Misc", "PicturesInitialDir", QString());
-    for (int i = 0; i < 16; ++i)
-        ini.writeString("CustomColors", QString::number(i), QStringLiteral("000000"));
-    if (!ini.save())
-        return Fail(error, ini.errorString());
+    // The new-project stub, then the options as the program writes them at close.
+    const QString fileName = QDir(folder).filePath(ProjectFileName);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(scopix::ProjectStub(ProjectName)) < 0 ||
+        !f.commit())
+        return Fail(error, f.errorString());
+    scopix::TProjectOptions options;
+    options.PollingPeriod = PollingPeriodMs;
+    if (!scopix::SaveOptions(fileName, options, true))
+        return Fail(error, QStringLiteral("cannot write the options into %1").arg(fileName));
     return true;
 }
 
