@@ -20,7 +20,27 @@ void CopyInterfaces(const TMnemoObject &o, TMOInterfaces &intf)
     intf.Playback = o.MOPlayback;
 }
 
+TMnemo *g_loading = nullptr;
+
+// Marks the mnemo as being loaded for one object, whatever the object throws.
+class LoadingScope
+{
+public:
+    explicit LoadingScope(TMnemo &mnemo) : m_previous(g_loading) { g_loading = &mnemo; }
+    ~LoadingScope() { g_loading = m_previous; }
+    LoadingScope(const LoadingScope &) = delete;
+    LoadingScope &operator=(const LoadingScope &) = delete;
+
+private:
+    TMnemo *m_previous;
+};
+
 } // namespace
+
+TMnemo *MnemoBeingLoaded()
+{
+    return g_loading;
+}
 
 TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
 {
@@ -105,6 +125,7 @@ std::unique_ptr<TMnemoItem> TMOClassFactory::LoadObject(const QDomElement &contr
                                                         TMnemo &mnemo)
 {
     Q_UNUSED(index);
+    const LoadingScope loading(mnemo);
     TMOClass &cls = AcquireStoredClass(control, m_classes);
     std::unique_ptr<TMnemoObjectItem> item;
     try {

@@ -352,6 +352,7 @@ TEST_F(MnemoBinding, FailingElementsLeaveNothingHalfMade)
         EXPECT_EQ(shell.loadErrors, QStringList{c.error});
         EXPECT_EQ(Uses("MOProbe.bpl"), 1);
         EXPECT_EQ(m.Data().KeptControls.size(), 1);
+        EXPECT_EQ(MnemoBeingLoaded(), nullptr);
         // No stray control of a failed object stays on the panel.
         EXPECT_EQ(m.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         mnemo.reset();
