@@ -173,30 +173,26 @@ TMnemoObjectsHost::~TMnemoObjectsHost()
     m_objects.Clear();
 }
 
+std::unique_ptr<TMnemoObject> TMnemoObjectsHost::make(TMOClass &cls)
+{
+    try {
+        return std::make_unique<TMnemoObject>(cls, this);
+    } catch (...) {
+        cls.ReleaseBPL();
+        throw;
+    }
+}
+
 TMnemoObject &TMnemoObjectsHost::AddObject(TMOClass &cls)
 {
     if (!cls.LoadBPL())
         throw TMnemoError(QStringLiteral("Не удалось загрузить ") + cls.FileName);
-    std::unique_ptr<TMnemoObject> o;
-    try {
-        o = std::make_unique<TMnemoObject>(cls, this);
-    } catch (...) {
-        cls.ReleaseBPL();
-        throw;
-    }
-    return m_objects.Add(std::move(o));
+    return m_objects.Add(make(cls));
 }
 
 void TMnemoObjectsHost::LoadObject(const QDomElement &control, int index)
 {
-    TMOClass &cls = AcquireStoredClass(control, m_classes);
-    std::unique_ptr<TMnemoObject> o;
-    try {
-        o = std::make_unique<TMnemoObject>(cls, this);
-    } catch (...) {
-        cls.ReleaseBPL();
-        throw;
-    }
+    std::unique_ptr<TMnemoObject> o = make(AcquireStoredClass(control, m_classes));
     o->LoadFromXML(control, true);
     o->Control()->setObjectName(
         QString::fromLatin1(o->Control()->metaObject()->className()).mid(1) +

@@ -117,6 +117,9 @@ public:
     double MnemoScale() const override { return 1.0; }
 
 private:
+    // A new object of cls holding the package use already taken; the use is
+    // given back when the control cannot be made.
+    std::unique_ptr<TMnemoObject> make(TMOClass &cls);
     TMnemoObject *byControl(const QWidget *control) const;
 
     TMOClassList &m_classes;
