@@ -138,12 +138,11 @@ void TMnemoListFile::LoadMnemoListBranch(const QDomElement &node, int treeNode,
                 entry.FileName = mnxml::EntryIgnoringCase(folder, idText + QStringLiteral(".xml"));
                 entry.Name = mnxml::ChildText(e, QStringLiteral("Name"));
                 entry.Comments = mnxml::ChildText(e, QStringLiteral("Comments"));
-                // Each part in its own guard: a bad value loses only what follows in it.
-                try {
-                    entry.Engineering = mnxml::OptionalBool(e, QStringLiteral("Engineering"));
-                    entry.PopUp = mnxml::OptionalBool(e, QStringLiteral("PopUp"));
-                } catch (const std::exception &) {
-                }
+                // A bad Engineering or PopUp drops the entry, so the mnemo is taken up
+                // from its own file: guessing False would show an engineering mnemo to
+                // everybody. AutoLoad and the passports lose only themselves.
+                entry.Engineering = mnxml::OptionalBool(e, QStringLiteral("Engineering"));
+                entry.PopUp = mnxml::OptionalBool(e, QStringLiteral("PopUp"));
                 try {
                     entry.AutoLoad = mnxml::OptionalBool(e, QStringLiteral("AutoLoad"));
                 } catch (const std::exception &) {

@@ -190,7 +190,7 @@ TEST_F(MnemoListTest, MalformedEntriesLoseOnlyThemselves)
             G1 + "}\"><Name>в скобках</Name></Mnemo>" + listMnemo(G1, "повтор") + "<Mnemo ID=\"" +
             G2 + "\"><Comments>нет имени</Comments></Mnemo>" +
             "<Mnemo ID=\"not-a-guid\"><Name>x</Name></Mnemo><Other/>" + "<Mnemo ID=\"" + G3 +
-            "\"><Name>Гамма</Name><Engineering>да</Engineering>"
+            "\"><Name>Гамма</Name><Engineering>TRUE</Engineering>"
             "<AutoLoad>true</AutoLoad><ParamList><FlowletPar>$01$01$00$0001</FlowletPar>"
             "<FlowletPar>bad</FlowletPar></ParamList></Mnemo></MnemoList>");
     FakeSink sink;
@@ -201,9 +201,29 @@ TEST_F(MnemoListTest, MalformedEntriesLoseOnlyThemselves)
                                        "M 0 Бета " + G2 + ".xml"}));
     ASSERT_EQ(sink.entries.size(), 3);
     const TMnemoListEntry &g3 = sink.entries[1];
-    EXPECT_FALSE(g3.Engineering);
+    EXPECT_TRUE(g3.Engineering);
     EXPECT_TRUE(g3.AutoLoad);
     EXPECT_EQ(g3.ParamList.Count(), 1); // entries before the bad one stay
+}
+
+TEST_F(MnemoListTest, BadFlagDropsTheEntryAndItsFileTakesItUp)
+{
+    // The file of G1 says engineering; a listed entry with a bad flag must not
+    // turn it into an ordinary mnemo.
+    const QString flags[] = {"<Engineering>да</Engineering><PopUp>false</PopUp>",
+                             "<Engineering>false</Engineering><PopUp>maybe</PopUp>"};
+    for (const QString &f : flags) {
+        put("MnemoList.xml", "<MnemoList><Branch Name=\"Цех\"><Mnemo ID=\"" + G1 +
+                                 "\"><Name>из списка</Name>" + f + "</Mnemo></Branch>" +
+                                 listMnemo(G2, "Бета") + "</MnemoList>");
+        FakeSink sink;
+        TMnemoListFile::LoadMnemoList(project, "Демо", sink);
+        EXPECT_EQ(sink.lines,
+                  QStringList({"B 0 Цех", "M 0 Бета " + G2 + ".xml", "M 0 Альфа " + G1 + ".xml"}))
+            << qPrintable(f);
+        ASSERT_EQ(sink.entries.size(), 2);
+        EXPECT_TRUE(sink.entries[1].Engineering) << qPrintable(f);
+    }
 }
 
 TEST_F(MnemoListTest, RebuildSkipsOtherFilesAndWritesListForm)
