@@ -120,8 +120,19 @@ void EndProcess(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+namespace {
+// Started with the last sound: the finish sound's wait counts from there.
+QElapsedTimer &LastSoundStart()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+constexpr qint64 FinishSoundMs = 457;
+} // namespace
+
 void Sounds::play(const QString &name)
 {
+    LastSoundStart().start();
     static QMap<QString, QSoundEffect *> effects;
     QSoundEffect *&effect = effects[name];
     if (!effect) {
@@ -135,8 +146,13 @@ void Sounds::play(const QString &name)
 
 void Sounds::waitForFinish()
 {
+    // The settings were written meanwhile: wait only for what is left of the sound.
+    const QElapsedTimer &started = LastSoundStart();
+    const qint64 left = started.isValid() ? FinishSoundMs - started.elapsed() : 0;
+    if (left <= 0)
+        return;
     QEventLoop loop;
-    QTimer::singleShot(457, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
     loop.exec();
 }
 

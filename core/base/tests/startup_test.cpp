@@ -1,3 +1,4 @@
+#include "log.h"
 #include "messages.h"
 #include "qtgtest.h"
 #include "registry.h"
@@ -6,8 +7,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -245,4 +249,24 @@ TEST(RunLife, UnwindsOnlyWhatWasStartedInReverse)
     QTimer::singleShot(0, [] { EndProcess(5); });
     EXPECT_EQ(RunLife(app, {step("a", 0), step("b", 0)}), 5);
     EXPECT_EQ(trace, (QStringList{"+a", "+b", "-b", "-a"}));
+}
+
+TEST(Sounds, FinishWaitCountsFromTheStartOfTheSound)
+{
+    struct Case
+    {
+        int busyMs; // shut-down work between the sound and the wait
+        qint64 minWaitMs, maxWaitMs;
+    };
+    const Case cases[] = {{0, 400, 2000}, {600, 0, 200}};
+    for (const Case &c : cases) {
+        Sounds sounds;
+        sounds.play("FinishSound"); // no such resource here: silent, but timed
+        QThread::msleep(c.busyMs);
+        QElapsedTimer waited;
+        waited.start();
+        sounds.waitForFinish();
+        EXPECT_GE(waited.elapsed(), c.minWaitMs) << c.busyMs;
+        EXPECT_LE(waited.elapsed(), c.maxWaitMs) << c.busyMs;
+    }
 }
