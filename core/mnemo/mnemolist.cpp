@@ -197,8 +197,11 @@ TMnemoListFile::Result TMnemoListFile::LoadMnemoList(const QString &projectFile,
         // file that exists but could not be read is not overwritten either.
         const bool hadContent = QFileInfo(result.fileName).size() > 0;
         const bool keptCopy = !hadContent || mnxml::BackupFile(result.fileName);
-        if (!parseError.isEmpty()) {
+        // Without the copy the old file stays as it is, so the warning would
+        // be untrue; the parse error is then only logged beside the error box.
+        if (!parseError.isEmpty())
             WriteLog(parseError);
+        if (!parseError.isEmpty() && keptCopy) {
             scopix::ShowWarning(parseError +
                                 QStringLiteral("\n\rСписок мнемосхем построен заново "
                                                "по файлам мнемосхем; прежний файл "

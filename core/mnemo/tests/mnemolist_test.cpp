@@ -181,6 +181,44 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(MnemoListTest, FailedBackupKeepsTheOldListAndReportsOnce)
+{
+    struct Case
+    {
+        const char *what;
+        bool listIsFolder; // else a broken list whose backup name is taken by a folder
+    };
+    const Case cases[] = {{"unreadable list", true}, {"parse error, backup blocked", false}};
+    for (const Case &c : cases) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        put(G1 + ".xml", mnemoXml(G1, "Альфа"));
+        put(G2 + ".xml", mnemoXml(G2, "Бета", true));
+        const QByteArray broken = "<MnemoList><Branch Name=\"Цех\">";
+        if (c.listIsFolder) {
+            QDir().mkpath(QDir(folder).filePath("MnemoList.xml/x"));
+        } else {
+            put("MnemoList.xml", broken);
+            QDir().mkpath(QDir(folder).filePath("MnemoList.~xml/x"));
+        }
+        scopix::MessageScript::clear();
+        FakeSink sink;
+        const auto result = TMnemoListFile::LoadMnemoList(project, "Демо", sink);
+        EXPECT_EQ(sink.lines, RebuiltLines) << c.what;
+        EXPECT_TRUE(result.rebuilt) << c.what;
+        EXPECT_FALSE(result.written) << c.what;
+        const auto records = scopix::MessageScript::records();
+        ASSERT_EQ(records.size(), 1) << c.what;
+        EXPECT_EQ(records[0].caption, scopix::ErrorCaption) << c.what;
+        EXPECT_EQ(records[0].text,
+                  "Не удалось произвести запись в файл " + QDir(folder).filePath("MnemoList.~xml"))
+            << c.what;
+        if (!c.listIsFolder) {
+            EXPECT_EQ(read("MnemoList.xml"), broken) << c.what; // not overwritten
+        }
+    }
+}
+
 TEST_F(MnemoListTest, MalformedEntriesLoseOnlyThemselves)
 {
     put("MnemoList.xml",
