@@ -300,6 +300,8 @@ bool TMnemoFile::SaveHeader(const QString &fileName, bool newFile, TMnemoFileDat
         QDomDocument doc;
         if (newFile) {
             doc = mnxml::NewDocument(QStringLiteral("Mnemo"));
+            // A new file over an old one of the same name: keep the old one too.
+            mnxml::BackupFile(fileName);
         } else {
             doc = mnxml::ReadDocument(fileName);
             mnxml::BackupFile(fileName);

@@ -267,6 +267,13 @@ TEST_F(MnemoFileTest, SavedElementOrderForBothHeaderForms)
                            "Height", "StretchBk", "Scaleable", "LastEditTime", "LastEditUser",
                            "NeverStop", "NeverUnload", "PopUp", "ScreenCenter", "PopUpMax",
                            "AutoLoad", "TileBk", "ParamList"}));
+
+    EXPECT_FALSE(QFile::exists(mnxml::BackupName(header)));
+
+    // A new file written over an existing one still leaves the old one as the backup.
+    const QString before = read(header);
+    ASSERT_TRUE(TMnemoFile::SaveHeader(header, true, data));
+    EXPECT_EQ(read(mnxml::BackupName(header)), before);
 }
 
 TEST_F(MnemoFileTest, HeaderSaveKeepsObjectsAndGroupsAndBacksUp)
