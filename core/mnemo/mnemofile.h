@@ -9,6 +9,7 @@
 #include "sxclasses.h"
 #include "sxdatetime.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
@@ -27,7 +28,7 @@ struct TMnemoHeader
     int Height = 600;
     bool StretchBk = false;
     bool Scaleable = true;
-    TDateTime LastEditTime = 0;
+    TDateTime LastEditTime = sx::QDateTimeToDateTime(QDateTime::currentDateTime()); // creation
     QString LastEditUser = QStringLiteral("Unknown");
     bool NeverStop = false;
     bool NeverUnload = false;

@@ -238,6 +238,21 @@ TEST_F(MnemoFileTest, FailingElementsSurviveLoadAndSaveUnchanged)
     EXPECT_EQ(again.Groups.count(), 1);
 }
 
+TEST(MnemoHeader, NewMnemoDefaults)
+{
+    const TDateTime before = sx::QDateTimeToDateTime(QDateTime::currentDateTime());
+    const TMnemoHeader h;
+    EXPECT_EQ(h.Name, "Мнемосхема");
+    EXPECT_EQ(h.BkColor, 12632256);
+    EXPECT_EQ(h.Width, 800);
+    EXPECT_EQ(h.Height, 600);
+    EXPECT_TRUE(h.Scaleable);
+    EXPECT_FALSE(h.Engineering || h.StretchBk || h.PopUp || h.AutoLoad || h.TileBk);
+    EXPECT_EQ(h.LastEditUser, "Unknown");
+    // The time of creation, not the zero date.
+    EXPECT_NEAR(h.LastEditTime, before, 1.0 / 24 / 60);
+}
+
 TEST_F(MnemoFileTest, SavedElementOrderForBothHeaderForms)
 {
     const QString full = dir.filePath("full.xml");
