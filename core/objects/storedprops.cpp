@@ -129,7 +129,11 @@ std::optional<QVariant> TextToValue(const QMetaProperty &p, const QString &text)
     case QMetaType::Long:
     case QMetaType::LongLong: {
         const qlonglong n = text.trimmed().toLongLong(&ok);
-        return ok ? std::optional<QVariant>(n) : std::nullopt;
+        // A number the property cannot hold is malformed, not cut down.
+        QVariant v(n);
+        if (!ok || !v.convert(p.metaType()) || v.toLongLong() != n)
+            return std::nullopt;
+        return v;
     }
     case QMetaType::UInt:
     case QMetaType::UShort:
@@ -137,7 +141,10 @@ std::optional<QVariant> TextToValue(const QMetaProperty &p, const QString &text)
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong n = text.trimmed().toULongLong(&ok);
-        return ok ? std::optional<QVariant>(n) : std::nullopt;
+        QVariant v(n);
+        if (!ok || !v.convert(p.metaType()) || v.toULongLong() != n)
+            return std::nullopt;
+        return v;
     }
     default: {
         QVariant v(text);
