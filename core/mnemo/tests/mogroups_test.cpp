@@ -73,7 +73,16 @@ TPassp analogRecord(float value, std::uint8_t state)
     return r;
 }
 
-enum class Rec { Missing, DigitTrue, DigitFalse, DigitTrueNoLink, AnalogIn, AnalogOut, AnalogNaN };
+enum class Rec {
+    Missing,
+    DigitTrue,
+    DigitFalse,
+    DigitTrueNoLink,
+    DigitTrueState5,
+    AnalogIn,
+    AnalogOut,
+    AnalogNaN
+};
 
 struct VisCase
 {
@@ -114,6 +123,9 @@ TEST_P(GroupVisibility, TruthTable)
     case Rec::DigitTrueNoLink:
         rec = digitRecord(true, PasspStateNoConnection);
         break;
+    case Rec::DigitTrueState5: // value still copied, yet no longer a valid state
+        rec = digitRecord(true, PasspStateAlarmMax + 1);
+        break;
     case Rec::AnalogIn:
         rec = analogRecord(20.0f, PasspStateNormal); // the band's ends belong to it
         break;
@@ -143,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         VisCase{"zero: no link", true, D, 1, Rec::DigitTrueNoLink, false, false, false},
         VisCase{"error: valid", true, D, 2, Rec::DigitTrue, false, false, false},
         VisCase{"error: no link", true, D, 2, Rec::DigitTrueNoLink, false, false, true},
+        VisCase{"one: state 5", true, D, 0, Rec::DigitTrueState5, false, false, false},
+        VisCase{"error: state 5", true, D, 2, Rec::DigitTrueState5, false, false, true},
         VisCase{"error: passport missing", true, D, 2, Rec::Missing, false, false, true},
         VisCase{"one: passport missing", true, D, 0, Rec::Missing, false, false, false},
         VisCase{"analog one: inside band", true, A, 0, Rec::AnalogIn, false, false, true},
