@@ -1,0 +1,274 @@
+// The whole road of the demo: the program opens the demo project, connects to
+// the simulation server, and the histograms of the start mnemo follow the
+// simulated values on a real (virtual) X screen, grabbed from outside the
+// program twice a second apart. Then the program closes itself with exit code
+// 0 and its log holds no error line.
+//
+// The demo runs from a copy whose simulation pins Boiler.Level at 95 % (inside
+// its alarm zone, above the 90 % border) and drives Boiler.Temperature with a
+// quick ramp, so both checks are independent of when the test starts.
+
+#include "qtgtest.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Segment colours of the start mnemo's histograms and their empty track.
+const QRgb LevelColor = qRgb(30, 144, 255);
+const QRgb TemperatureColor = qRgb(230, 110, 20);
+const QRgb PressureColor = qRgb(0, 160, 80);
+const QRgb TrackColor = qRgb(235, 235, 235);
+constexpr double PinnedLevel = 95.0; // percent of the full scale 100
+
+const QString ErrorMark = QStringLiteral("Ошибка! - ");
+
+bool CopyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir src(from);
+    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(fi.fileName());
+        if (fi.isDir() ? !CopyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets a leaf of the simulation config by its dotted item ID.
+bool PatchLeaf(QJsonArray &items, const QStringList &path, const QJsonObject &changes)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject o = items.at(i).toObject();
+        if (o.value("name").toString() != path.first())
+            continue;
+        if (path.size() == 1) {
+            for (auto it = changes.begin(); it != changes.end(); ++it)
+                if (it.value().isNull())
+                    o.remove(it.key());
+                else
+                    o.insert(it.key(), it.value());
+        } else {
+            QJsonArray children = o.value("items").toArray();
+            if (!PatchLeaf(children, path.mid(1), changes))
+                return false;
+            o.insert("items", children);
+        }
+        items.replace(i, o);
+        return true;
+    }
+    return false;
+}
+
+// Where one colour lies on a grabbed screen.
+struct Bar
+{
+    QRect box;
+    int pixels = 0;
+    // In the middle column of the box: the coloured run and the track above it.
+    int height = 0;
+    int track = 0;
+    double fill() const { return height + track > 0 ? double(height) / (height + track) : 0; }
+};
+
+Bar FindBar(const QImage &img, QRgb color)
+{
+    Bar b;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (color & 0xFFFFFF)) {
+                b.box |= QRect(x, y, 1, 1);
+                ++b.pixels;
+            }
+    }
+    if (b.pixels == 0)
+        return b;
+    const int x = b.box.center().x();
+    for (int y = b.box.top(); y <= b.box.bottom(); ++y)
+        if ((img.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF))
+            ++b.height;
+    for (int y = b.box.top() - 1; y >= 0 && (img.pixel(x, y) & 0xFFFFFF) == (TrackColor & 0xFFFFFF);
+         --y)
+        ++b.track;
+    return b;
+}
+
+class DemoRun : public ::testing::Test
+{
+protected:
+    QString work = qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath());
+    QString program = qEnvironmentVariable("SCOPIX_PROGRAM");
+    QString demoSource = qEnvironmentVariable("SCOPIX_DEMO_DIR");
+    QString demo = work + "/demo";
+    QString logPath = QFileInfo(program).absolutePath() + "/ScopixOPC.log";
+    QProcess xvfb;
+    QString display;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(program.isEmpty());
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("import").isEmpty())
+            GTEST_SKIP() << "needs Xvfb and ImageMagick's import (scripts/install-deps.sh)";
+        QDir(demo).removeRecursively();
+        QDir(work + "/run").removeRecursively();
+        QDir().mkpath(work + "/run/instance");
+        ASSERT_TRUE(CopyTree(demoSource, demo));
+        PinSimulation();
+        StartDisplay();
+    }
+
+    void TearDown() override
+    {
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.terminate();
+            if (!xvfb.waitForFinished(3000))
+                xvfb.kill();
+            xvfb.waitForFinished();
+        }
+    }
+
+    void PinSimulation()
+    {
+        const QString path = demo + "/opc/simulation.json";
+        QJsonObject config = QJsonDocument::fromJson(ReadBytes(path)).object();
+        QJsonArray items = config.value("items").toArray();
+        ASSERT_TRUE(PatchLeaf(items, {"Boiler", "Level"},
+                              {{"generator", QJsonValue::Null}, {"value", PinnedLevel}}));
+        ASSERT_TRUE(PatchLeaf(
+            items, {"Boiler", "Temperature"},
+            {{"generator",
+              QJsonObject{{"kind", "ramp"}, {"min", 0}, {"max", 200}, {"periodMs", 8000}}}}));
+        config.insert("items", items);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(config).toJson());
+    }
+
+    void StartDisplay()
+    {
+        int n = 100 + int(getpid() % 400);
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            ++n;
+        display = QStringLiteral(":%1").arg(n);
+        xvfb.setProgram(QStandardPaths::findExecutable("Xvfb"));
+        xvfb.setArguments({display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        xvfb.setStandardOutputFile(QProcess::nullDevice());
+        xvfb.setStandardErrorFile(QProcess::nullDevice());
+        xvfb.start();
+        ASSERT_TRUE(xvfb.waitForStarted());
+        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
+    }
+
+    QImage Grab(const QString &name)
+    {
+        const QString file = work + "/run/" + name + ".png";
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        p.setProcessEnvironment(env);
+        p.start(QStandardPaths::findExecutable("import"), {"-window", "root", file});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+} // namespace
+
+// Disabled until the main window opens projects (the program shows no mnemo before).
+TEST_F(DemoRun, DISABLED_HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SCOPIX_MESSAGES", "script");
+    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+    env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
+    env.insert("SCOPIX_CLOSE_AFTER_MS", "12000");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 logBefore = QFileInfo(logPath).size();
+    // The project file is the first argument, as the program takes it.
+    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
+    ASSERT_TRUE(app.waitForStarted());
+    // A failed check must not leave the program running.
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+
+    // Values have arrived once the level bar stands at its pinned height.
+    QImage first;
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running; ++i) {
+        QThread::msleep(200);
+        first = Grab("first");
+        level = FindBar(first, LevelColor);
+        if (level.fill() > 0.5)
+            break;
+    }
+    ASSERT_FALSE(first.isNull()) << "no screen grab";
+    ASSERT_GT(level.pixels, 0) << "the start mnemo's level histogram is not on the screen";
+    QThread::msleep(1000);
+    const QImage second = Grab("second");
+    ASSERT_FALSE(second.isNull());
+
+    // The level passport sits in its alarm zone (95 above the border 90): it is
+    // still a valid value, drawn in its segment colour at its height, not the
+    // error display.
+    EXPECT_NEAR(level.fill(), PinnedLevel / 100, 0.02);
+    EXPECT_NEAR(FindBar(second, LevelColor).fill(), PinnedLevel / 100, 0.02);
+
+    // The ramping temperature moved its bar within the second (25 units/s on a
+    // scale of 200); the pressure bar is there with some value.
+    const Bar t1 = FindBar(first, TemperatureColor);
+    const Bar t2 = FindBar(second, TemperatureColor);
+    ASSERT_GT(t1.pixels + t2.pixels, 0) << "the temperature histogram is not on the screen";
+    EXPECT_GT(std::abs(t2.height - t1.height), 10)
+        << "temperature bar " << t1.height << " then " << t2.height;
+    EXPECT_GT(FindBar(second, PressureColor).height, 0);
+
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    // The log starts afresh when it grew past its limit.
+    const QByteArray bytes = ReadBytes(logPath);
+    const QString log = QString::fromUtf8(bytes.size() >= logBefore ? bytes.mid(logBefore) : bytes);
+    EXPECT_TRUE(log.contains(QStringLiteral("Приложение запущено (проект '"))) << log.toStdString();
+    for (const QString &line : log.split('\n'))
+        EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
+}
