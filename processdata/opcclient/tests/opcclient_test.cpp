@@ -6,6 +6,7 @@
 #include "opcfixture.h"
 #include "passpwrite.h"
 
+#include "activation.h"
 #include "calllog.h"
 #include "messages.h"
 
@@ -214,6 +215,185 @@ TEST_F(OpcClientTest, MissingGroupInterfacesShowTheirBoxes)
     WritePasspValue(client, store, rec, 5, {}, &result);
     EXPECT_EQ(result, WriteResultNoSyncIO);
     (void)p1;
+}
+
+TEST_F(OpcClientTest, GoldenLogOfServerAndGroupFailures)
+{
+    RegisterServers({{"Sim.NoServer", QJsonObject{{"missingInterfaces", QJsonArray{"IOPCServer"}}}},
+                     {"Sim.NoGroup", QJsonObject{{"addGroup", "E_FAIL"}}},
+                     {"Sim.NoAdvise", QJsonObject{{"advise", "CONNECT_E_CANNOTCONNECT"}}},
+                     {"Sim.NoRemove", QJsonObject{{"removeGroup", "E_FAIL"}}}});
+    TConnectInfo *g1 = AddGroup(store, 1, "NoServer", "Sim.NoServer");
+    TAnalogParamInfo *a1 = AddAnalog(g1, 1, "Temp");
+    TDigitParamInfo *d1 = AddDigit(g1, 1, "Run");
+    TConnectInfo *g2 = AddGroup(store, 2, "NoGroup", "Sim.NoGroup");
+    AddAnalog(g2, 1, "Temp");
+    TConnectInfo *g3 = AddGroup(store, 3, "NoAdvise", "Sim.NoAdvise");
+    AddAnalog(g3, 1, "Temp");
+    TConnectInfo *g4 = AddGroup(store, 4, "NoRemove", "Sim.NoRemove");
+    AddAnalog(g4, 1, "Temp");
+
+    QStringList log;
+    client.StartMonitoring(&log);
+    const QStringList expected{
+        Dashes,
+        "Запуск мониторинга осуществлен <date> в <time>",
+        "",
+        "Попытка коннекта к серверу      Sim.NoServer",
+        " Не удалось присоединиться к OPC-серверу. Выход.",
+        "Попытка коннекта к серверу     Sim.NoGroup    ...ok",
+        "      Группа NoGroup  [100 ms] не добавлена",
+        "Попытка коннекта к серверу     Sim.NoAdvise    ...ok",
+        "        Добавлена группа NoAdvise  [100 ms]",
+        "            Аналоговых паспортов: 1",
+        "               Добавлено паспортов: 1",
+        "            Дискретных паспортов: 0",
+        "               Добавлено паспортов: 0",
+        "         IConnectionPointContainer не установлен ",
+        "Попытка коннекта к серверу     Sim.NoRemove    ...ok",
+        "        Добавлена группа NoRemove  [100 ms]",
+        "            Аналоговых паспортов: 1",
+        "               Добавлено паспортов: 1",
+        "            Дискретных паспортов: 0",
+        "               Добавлено паспортов: 0",
+        "",
+        "    Всего добавлено паспортов: 2",
+    };
+    EXPECT_EQ(Normalized(log), expected);
+    EXPECT_TRUE(MessageScript::records().isEmpty());
+    // A server that cannot be created leaves no normal zero behind.
+    EXPECT_FALSE(g1->Connected);
+    EXPECT_EQ(a1->State, PasspStateNoConnection);
+    EXPECT_EQ(d1->State, PasspStateNoConnection);
+    EXPECT_FALSE(g2->Connected);
+    EXPECT_TRUE(g3->Connected);
+    EXPECT_TRUE(g4->Connected);
+
+    // A failed removal is logged and the stop goes on.
+    QStringList stopLog;
+    client.StopMonitoring(&stopLog);
+    EXPECT_EQ(stopLog, QStringList{"         Ошибка удаления группы "});
+    EXPECT_FALSE(g3->Connected);
+    EXPECT_FALSE(g4->Connected);
+    EXPECT_EQ(client.connectionCount(), 0);
+}
+
+// A server whose OPC group comes without item management: the simulation
+// server cannot be told to do that, so it stands behind a remote host.
+class GroupWithoutItemMgt : public IUnknown
+{
+public:
+    std::shared_ptr<IUnknown> QueryInterface(const IID &) override { return {}; }
+};
+
+class ServerWithBareGroups : public IOPCServer,
+                             public std::enable_shared_from_this<ServerWithBareGroups>
+{
+public:
+    std::shared_ptr<IUnknown> QueryInterface(const IID &iid) override
+    {
+        if (iid == IID_IOPCServer || iid == IID_IUnknown)
+            return std::static_pointer_cast<IUnknown>(shared_from_this());
+        return {};
+    }
+    HRESULT AddGroup(const QString &, bool, DWORD rate, OPCHANDLE, const std::int32_t *,
+                     const float *, DWORD, OPCHANDLE *serverGroup, DWORD *revised, const IID &,
+                     std::shared_ptr<IUnknown> *unknown) override
+    {
+        *serverGroup = 7;
+        *revised = rate;
+        *unknown = std::make_shared<GroupWithoutItemMgt>();
+        return S_OK;
+    }
+    HRESULT GetStatus(OPCSERVERSTATUS *) override { return E_NOTIMPL; }
+    HRESULT RemoveGroup(OPCHANDLE serverGroup, bool) override
+    {
+        removed << serverGroup;
+        return S_OK;
+    }
+    QList<OPCHANDLE> removed;
+};
+
+TEST_F(OpcClientTest, GroupWithoutItemManagementEndsTheStart)
+{
+    RegisterServers({{"Bare.Groups", {}}, {"Sim.A", {}}});
+    const auto bare = std::make_shared<ServerWithBareGroups>();
+    SetRemoteFactory([bare](const QString &, const CLSID &clsid, std::shared_ptr<IUnknown> *obj) {
+        if (clsid == CLSID_OPCServerList)
+            return CreateLocalInstance(ServerRegistry::machine(), clsid, obj);
+        *obj = bare;
+        return S_OK;
+    });
+    TConnectInfo *g1 = AddGroup(store, 1, "Bare", "{plant}Bare.Groups");
+    AddAnalog(g1, 1, "Temp");
+    TConnectInfo *g2 = AddGroup(store, 2, "Later", "Sim.A");
+    AddAnalog(g2, 1, "Temp");
+
+    QStringList log;
+    client.StartMonitoring(&log);
+    SetRemoteFactory({});
+    const QStringList expected{
+        Dashes,
+        "Запуск мониторинга осуществлен <date> в <time>",
+        "",
+        "Попытка коннекта к серверу     Bare.Groups    ...ok",
+        "        Добавлена группа Bare  [100 ms]",
+    };
+    // No later group and no closing lines.
+    EXPECT_EQ(Normalized(log), expected);
+    const auto boxes = MessageScript::records();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, "Ошибка при запросе интерфейса IOPCItemMgt");
+    EXPECT_EQ(boxes[0].text, "Error");
+    EXPECT_EQ(client.descriptors().at(0).ServerGroupHandle, 0u);
+    EXPECT_FALSE(g2->Connected);
+    EXPECT_TRUE(CallLog::calls("AddGroup").isEmpty());
+}
+
+TEST_F(OpcClientTest, BrowseConnection)
+{
+    RegisterServers(
+        {{"Sim.A", {}},
+         {"Sim.NoBrowse",
+          QJsonObject{{"missingInterfaces", QJsonArray{"IOPCBrowseServerAddressSpace"}}}},
+         {"Sim.NoOrg", QJsonObject{{"queryOrganization", "E_FAIL"}}},
+         {"Sim.OddOrg", QJsonObject{{"organization", 3}}},
+         {"Sim.NoProps", QJsonObject{{"missingInterfaces", QJsonArray{"IOPCItemProperties"}}}}});
+    const QString noBrowse = " Не удалось получить интерфейс просмотра адресного пространства "
+                             "OPC-сервера. Выход.";
+    const QString noOrg = " Ошибка при получении типа адресного пространства OPC-сервера. Выход.";
+    const struct
+    {
+        QString text;
+        bool ok, props;
+        QString lastLine;
+    } cases[] = {
+        {"Sim.A", true, true, "Попытка коннекта к серверу     Sim.A    ...ok"},
+        {"Sim.NoProps", true, false, "Попытка коннекта к серверу     Sim.NoProps    ...ok"},
+        {"Sim.NoBrowse", false, false, noBrowse},
+        {"Sim.NoOrg", false, false, noOrg},
+        {"Sim.OddOrg", false, false, noOrg},
+        {"No.Such", false, false, " Не найден GUID OPC-сервера No.Such Коннект   faild."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        std::shared_ptr<IOPCServer> server;
+        std::shared_ptr<IOPCBrowseServerAddressSpace> browse;
+        std::shared_ptr<IOPCItemProperties> props;
+        OPCNAMESPACETYPE org{};
+        QStringList log;
+        EXPECT_EQ(client.ConnectOPCServerBrowse(c.text, &server, &browse, &log, &org, &props),
+                  c.ok);
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), c.lastLine);
+        // A failed connection hands out nothing.
+        EXPECT_EQ(bool(server), c.ok);
+        EXPECT_EQ(bool(browse), c.ok);
+        EXPECT_EQ(bool(props), c.props);
+        if (c.ok) {
+            EXPECT_EQ(org, OPC_NS_FLAT);
+        }
+    }
 }
 
 TEST_F(OpcClientTest, PropertiesGiveRightsAndRangeWithoutTouchingTheConfiguredType)
