@@ -34,17 +34,30 @@ double RequiredReal(const QDomElement &node, const QString &name)
 TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
     : ID(QUuid::createUuid()), m_owner(Owner)
 {
-    m_control = CreateMOControl(Class.ClassRef, Owner ? Owner->ObjectsParent() : nullptr);
+    const QString failed =
+        QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName);
+    try {
+        m_control = CreateMOControl(Class.ClassRef, Owner ? Owner->ObjectsParent() : nullptr);
+    } catch (...) {
+        throw TMnemoObjectError(failed);
+    }
     if (!m_control)
-        throw TMnemoObjectError(
-            QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName));
+        throw TMnemoObjectError(failed);
     m_className = QString::fromLatin1(m_control->metaObject()->className());
     m_control->setProperty(TagProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-    QueryInterfaces();
-    if (MOFormTransparency) {
-        const TSettings &s = Settings();
-        MOFormTransparency->AlphaBlendChanged(
-            s.AlphaBlend, static_cast<std::uint8_t>(std::clamp(s.AlphaBlendValue, 0, 255)));
+    try {
+        QueryInterfaces();
+        if (MOFormTransparency) {
+            const TSettings &s = Settings();
+            MOFormTransparency->AlphaBlendChanged(
+                s.AlphaBlend, static_cast<std::uint8_t>(std::clamp(s.AlphaBlendValue, 0, 255)));
+        }
+    } catch (...) {
+        // No destructor runs for this object: the control must not outlive it
+        // on the mnemo with a tag pointing here. The caller keeps the package use.
+        ClearInterfaces();
+        delete m_control.data();
+        throw TMnemoObjectError(failed);
     }
 }
 

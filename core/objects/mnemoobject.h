@@ -53,7 +53,8 @@ class TMnemoObject
 {
 public:
     // Class's package must be loaded and its ClassRef set. Throws
-    // TMnemoObjectError when the control cannot be created.
+    // TMnemoObjectError when the control cannot be created or throws while it
+    // is set up; the control is freed then and the package use stays the caller's.
     TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner);
     ~TMnemoObject();
     TMnemoObject(const TMnemoObject &) = delete;

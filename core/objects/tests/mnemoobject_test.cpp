@@ -13,6 +13,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <stdexcept>
+
 using namespace scopix;
 
 // A control with a property of every stored kind, recording what the host asks.
@@ -137,6 +139,30 @@ private:
     QObject *m_sub;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFakeGauge::TOptions)
+
+// Throws while the host hands it the transparency settings.
+class TFailingGauge : public QWidget, public TMOControlBase, public IMOFormTransparency
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFailingGauge(QWidget *parent = nullptr) : QWidget(parent) {}
+    int QueryInterface(const QUuid &iid, void **obj) override
+    {
+        return sx::AnswerInterfaces<IMOFormTransparency>(this, iid, obj);
+    }
+    void AlphaBlendChanged(bool, std::uint8_t) override { throw std::runtime_error("broken"); }
+};
+
+// Throws from its constructor, after its QWidget part joined the mnemo.
+class TThrowingGauge : public QWidget, public TMOControlBase
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TThrowingGauge(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        throw std::runtime_error("broken");
+    }
+};
 
 namespace {
 
@@ -452,6 +478,20 @@ TEST_F(MnemoObjectTest, EmptyControlXmlIsLeftOutAndHandedEmptyOnLoad)
                      false);
     EXPECT_FALSE(Fake(*obj)->calls.join(' ').contains("SetControlData"));
     EXPECT_TRUE(Fake(*obj)->calls.contains("AfterRestoreProperties(false)"));
+}
+
+TEST_F(MnemoObjectTest, ControlThatFailsWhileSetUpIsFreed)
+{
+    for (const QMetaObject *mo :
+         {&TFailingGauge::staticMetaObject, &TThrowingGauge::staticMetaObject}) {
+        TMOClass &cls = WorkingMOClassList().AddClass(QUuid::createUuid(), mo,
+                                                      QString::fromLatin1(mo->className()), "F", "",
+                                                      QIcon(), "Test", "", true);
+        EXPECT_THROW(std::make_unique<TMnemoObject>(cls, this), TMnemoObjectError)
+            << mo->className();
+        // Nothing is left on the mnemo whose tag would point at a freed object.
+        EXPECT_TRUE(m_mnemo.findChildren<QWidget *>().isEmpty()) << mo->className();
+    }
 }
 
 TEST_F(MnemoObjectTest, ObjectOfAnUnlistedClassIsNotSaved)
