@@ -140,6 +140,14 @@ private:
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFakeGauge::TOptions)
 
+// Answers no interface at all.
+class TPlainGauge : public QWidget, public TMOControlBase
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TPlainGauge(QWidget *parent = nullptr) : QWidget(parent) {}
+};
+
 // Throws while the host hands it the transparency settings.
 class TFailingGauge : public QWidget, public TMOControlBase, public IMOFormTransparency
 {
@@ -478,6 +486,45 @@ TEST_F(MnemoObjectTest, EmptyControlXmlIsLeftOutAndHandedEmptyOnLoad)
                      false);
     EXPECT_FALSE(Fake(*obj)->calls.join(' ').contains("SetControlData"));
     EXPECT_TRUE(Fake(*obj)->calls.contains("AfterRestoreProperties(false)"));
+}
+
+TEST_F(MnemoObjectTest, ControlWithoutInterfacesIsPlacedSavedAndLoaded)
+{
+    TMOClass &plain =
+        WorkingMOClassList().AddClass(QUuid::createUuid(), &TPlainGauge::staticMetaObject,
+                                      "TPlainGauge", "Plain", "", QIcon(), "Test", "", true);
+    auto obj = std::make_unique<TMnemoObject>(plain, this);
+    const void *held[] = {
+        obj->MOResize,           obj->MOAdjust,        obj->MOScale,
+        obj->MOProperties,       obj->MOProperties_,   obj->MOSaveRestore,
+        obj->MOFormTransparency, obj->MOMnemoShowHide, obj->MOPassp,
+        obj->MOXMLSaveRestore,   obj->MOChangePassp,   obj->MOPollingGroupsControl,
+        obj->MOAlarms,           obj->MOPrint,         obj->MOPlayback};
+    for (const void *h : held)
+        EXPECT_EQ(h, nullptr);
+    obj->Name = "Plain 7";
+    obj->Left = 2;
+    obj->Top = 3;
+    obj->Width = 40;
+    obj->Height = 10;
+
+    QDomDocument doc;
+    QDomElement parent = doc.createElement("P");
+    ASSERT_TRUE(obj->SaveToXML(parent));
+    const QDomElement ctl = parent.firstChildElement();
+    QStringList tags;
+    for (const auto &[tag, text] : Children(ctl))
+        tags << tag;
+    EXPECT_EQ(tags, (QStringList{"ID", "Left", "Top", "Width", "Height", "Name", "Properties"}));
+    EXPECT_FALSE(ctl.firstChildElement("Properties").hasChildNodes());
+
+    m_scale = 2;
+    auto copy = std::make_unique<TMnemoObject>(plain, this);
+    copy->LoadFromXML(ctl, true);
+    EXPECT_EQ(copy->ID, obj->ID);
+    EXPECT_EQ(copy->Name, "Plain 7");
+    EXPECT_EQ(copy->Control()->geometry(), QRect(4, 6, 80, 20));
+    EXPECT_EQ(copy->Control()->parentWidget(), &m_mnemo);
 }
 
 TEST_F(MnemoObjectTest, ControlThatFailsWhileSetUpIsFreed)
