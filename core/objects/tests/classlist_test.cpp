@@ -36,6 +36,19 @@ const QByteArray KeptFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 </MOClassList>
 )";
 
+// The packages' classes as the palette configuration left them: switched off
+// and reordered.
+const QByteArray SwitchedOffFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MOClassList>
+  <MOClass ClassName="TBetaOwn"><PalettePage>Mine</PalettePage><FileName>Beta.bpl</FileName>
+    <Name>Own</Name><Comments/><ID>{B1000000-0000-0000-0000-000000000004}</ID>
+    <Enabled>false</Enabled><Icon/></MOClass>
+  <MOClass ClassName="TAlphaLamp"><PalettePage>Mine</PalettePage><FileName>alpha.bpl</FileName>
+    <Name>Lamp</Name><Comments/><ID>{A1000000-0000-0000-0000-0000000000FF}</ID>
+    <Enabled>false</Enabled><Icon/></MOClass>
+</MOClassList>
+)";
+
 struct ClassListCase
 {
     const char *name;
@@ -103,6 +116,7 @@ const ClassListCase ClassListCases[] = {
      true},
     {"intact", KeptFile, false, false},
     {"intact_regmo", KeptFile, true, true},
+    {"switched_off_regmo", SwitchedOffFile, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClassListFile, ::testing::ValuesIn(ClassListCases),
