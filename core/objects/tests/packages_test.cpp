@@ -95,6 +95,13 @@ TEST_F(PackageLoading, FailedRegistrationUnloadsAndRetriesNextTime)
         // What it registered before answering False is gone with it.
         EXPECT_EQ(FindMOClassByName("TFalseGauge"), nullptr);
     }
+    // A failure is not remembered: once the package answers True it loads.
+    qputenv("OBJTEST_ANSWER_TRUE", "1");
+    const bool loaded = c->LoadBPL();
+    qunsetenv("OBJTEST_ANSWER_TRUE");
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(c->ClassRef->className(), "TFalseGauge");
+    EXPECT_EQ(MOBPLList().Find("answersfalse.bpl")->RefCount, 1);
 }
 
 TEST_F(PackageLoading, ClassUnknownToTheListIsNotTaken)

@@ -1,5 +1,6 @@
 // One package source, four faults chosen by FAULT_KIND:
-// 1 no registration export, 2 answers False after registering,
+// 1 no registration export, 2 answers False after registering (True when
+// OBJTEST_ANSWER_TRUE is set),
 // 3 registers a class that is no control, 4 throws after registering.
 #include "testcontrol.h"
 
@@ -27,7 +28,8 @@ SX_PACKAGE_EXPORT bool REGISTERALLMNEMOCLASSES(TRegisterMOClassFunc RegisterProc
 #if FAULT_KIND == 2
     RegisterProc(sx::Guid("{F2000000-0000-0000-0000-000000000001}"), &FAULT_CLASS::staticMetaObject,
                  "False", "", nullptr, "Faulty");
-    return false;
+    // Lets a test see that a package that failed once is loaded again later.
+    return qEnvironmentVariableIsSet("OBJTEST_ANSWER_TRUE");
 #elif FAULT_KIND == 3
     return RegisterProc(sx::Guid("{F3000000-0000-0000-0000-000000000001}"),
                         &TNotAControl::staticMetaObject, "NotAControl", "", nullptr, "Faulty");
