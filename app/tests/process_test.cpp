@@ -20,6 +20,7 @@ struct ProgramFixture : ::testing::Test
     QString program = qEnvironmentVariable("SCOPIX_PROGRAM");
     QString registry = work + "/program.reg";
     QString logPath = QFileInfo(program).absolutePath() + "/ScopixOPC.log";
+    QString instanceDir = work + "/instance";
 
     void SetUp() override
     {
@@ -33,7 +34,7 @@ struct ProgramFixture : ::testing::Test
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SCOPIX_REGISTRY", registry);
-        env.insert("SCOPIX_INSTANCE_DIR", work + "/instance");
+        env.insert("SCOPIX_INSTANCE_DIR", instanceDir);
         env.insert("XDG_DATA_HOME", work + "/xdg");
         env.insert("SCOPIX_MESSAGES", "script");
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -119,4 +120,22 @@ TEST_F(ProgramFixture, SecondStartWithOneCopyExitsThreeOtherwiseRunsFully)
     // The first instance closes itself as a user would.
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProgramFixture, LockThatCannotBeMadeCountsAsFirstInstanceAndIsLogged)
+{
+    instanceDir = work + "/no/such/folder";
+    const qint64 before = QFileInfo(logPath).size();
+    // With OneCopy too: a start that cannot tell must not end silently.
+    EXPECT_EQ(run({"-OneCopy", "-Log", "-NoSound"}, 300), 0);
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The log may also have started afresh, past its size limit.
+    const QByteArray bytes = file.readAll();
+    const QString log =
+        QString::fromUtf8(before >= 0 && before < bytes.size() ? bytes.mid(before) : bytes);
+    EXPECT_TRUE(
+        log.contains(" : Ошибка! - Не удалось создать блокировку единственного экземпляра ("))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("(InitDeinit)\n"));
 }

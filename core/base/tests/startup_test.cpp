@@ -251,6 +251,89 @@ TEST(RunLife, UnwindsOnlyWhatWasStartedInReverse)
     EXPECT_EQ(trace, (QStringList{"+a", "+b", "-b", "-a"}));
 }
 
+TEST_F(StartUpFixture, SplashKeepsTheMainWindowHiddenUntilTheProjectOpens)
+{
+    struct Case
+    {
+        bool noSplashSwitch;
+        bool splashSetting;
+        bool secondWithOneCopy;
+        bool splashShown;
+    };
+    const Case cases[] = {{false, true, false, true},
+                          {true, true, false, false},
+                          {false, false, false, false},
+                          // Ends before the splash.
+                          {false, true, true, false}};
+    qputenv("XDG_DATA_HOME", QString(QFileInfo(path).absolutePath() + "/xdg").toUtf8());
+    for (const Case &c : cases) {
+        SetUp();
+        ProcessState &p = Process();
+        delete p.splash.data();
+        p.showMainWindowAtStart = true;
+        SetSplashFactory([] { return new QWidget; });
+        SetMainWindowsFactory([] {
+            return MainWindows{new QMainWindow, nullptr, nullptr, nullptr};
+        });
+        store("Splash", c.splashSetting);
+        Switches sw;
+        sw.noSplash = c.noSplashSwitch;
+        sw.oneCopy = c.secondWithOneCopy;
+        SetProcessSwitches(sw);
+        instance = FakeInstance();
+        instance.first = !c.secondWithOneCopy;
+        Registry reg(path);
+        InitDeinit init(reg, instance, sounds);
+        const int code = init.start();
+        EXPECT_EQ(code, c.secondWithOneCopy ? ExitSecondInstance : ExitNormal);
+        EXPECT_EQ(!p.splash.isNull(), c.splashShown);
+        if (p.splash) {
+            EXPECT_TRUE(p.splash->isVisible());
+        }
+        if (code == ExitNormal) {
+            CreateMainWindows(reg);
+            ASSERT_NE(p.windows.main, nullptr);
+            EXPECT_EQ(p.windows.main->isVisible(), !c.splashShown);
+            DestroyMainWindows();
+        }
+        init.finish();
+    }
+    delete Process().splash.data();
+    Process().showMainWindowAtStart = true;
+    SetSplashFactory(nullptr);
+    SetMainWindowsFactory(nullptr);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(StartUpFixture, LockThatCannotBeMadeCountsAsFirstAndIsLogged)
+{
+    instance.first = true; // what the platform layer answers then
+    instance.note = "нет блокировки";
+    Switches sw;
+    sw.oneCopy = true;
+    sw.log = true;
+    SetProcessSwitches(sw);
+    Registry reg(path);
+    InitDeinit init(reg, instance, sounds);
+    EXPECT_EQ(init.start(), ExitNormal);
+    EXPECT_TRUE(Process().firstInstance);
+    EXPECT_TRUE(instance.posted.isEmpty());
+
+    const QString logPath = QFileInfo(path).absolutePath() + "/startup.log";
+    QFile::setPermissions(logPath, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(logPath);
+    ProcessLog().setPath(logPath);
+    OpenProcessLog(reg);
+    CloseProcessLog(reg);
+    init.finish();
+    Process().mutexNote.clear();
+
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(f.readAll()).contains(" : Ошибка! - нет блокировки (InitDeinit)\n"));
+}
+
 TEST(Sounds, FinishWaitCountsFromTheStartOfTheSound)
 {
     struct Case
