@@ -240,9 +240,14 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
         m_control->setParent(parent);
 
     if (MOProperties) {
-        // Only what the object stores may be set from a file.
+        // Only what the object stores may be set from a file; an object that
+        // cannot tell gets none, and the rest of it is still loaded.
         TMOPropList list;
-        MOProperties->GetStoredMOPropList(list);
+        try {
+            MOProperties->GetStoredMOPropList(list);
+        } catch (...) {
+            list.Clear();
+        }
         const QStringList stored = list.Names();
         const QDomElement props = Node.firstChildElement(QStringLiteral("Properties"));
         for (QDomElement e = props.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {

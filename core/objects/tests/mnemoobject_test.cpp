@@ -79,6 +79,8 @@ public:
     void GetPublishedMOPropList(TMOPropList &) override {}
     void GetStoredMOPropList(TMOPropList &List) override
     {
+        if (storedListThrows)
+            throw std::runtime_error("no list");
         for (const char *n : {"Count", "Ratio", "Text", "Alignment", "Options", "Active",
                               "BackColor", "Font", "PasspHead", "Other", "NoSuchProperty"})
             List.AddProp(QString::fromLatin1(n), QString());
@@ -123,6 +125,7 @@ public:
     TNotifyProc moving;
     QByteArray data;
     QString xmlExtra;
+    bool storedListThrows = false;
 
     int m_count = 0;
     double m_ratio = 0;
@@ -383,6 +386,28 @@ TEST_F(MnemoObjectTest, AppliesOnlyStoredPropertiesAndSkipsBadValues)
                   .firstChildElement("Font.Charset")
                   .text(),
               "204");
+}
+
+TEST_F(MnemoObjectTest, StoredListThatThrowsLeavesOnlyThePropertiesOut)
+{
+    auto obj = Make();
+    TFakeGauge *f = Fake(*obj);
+    f->storedListThrows = true;
+    f->calls.clear();
+    EXPECT_NO_THROW(
+        obj->LoadFromXML(Control("<Left>1</Left><Top>2</Top><Width>3</Width><Height>4</Height>"
+                                 "<Properties><Count>7</Count></Properties>"
+                                 "<ControlData Data=\"01\"/>"),
+                         false));
+    EXPECT_EQ(f->m_count, 0);
+    EXPECT_EQ(f->geometry(), QRect(1, 2, 3, 4));
+    EXPECT_TRUE(f->calls.contains("SetControlData(01)"));
+    EXPECT_TRUE(f->calls.contains("AfterRestoreProperties(false)"));
+
+    QDomDocument doc;
+    QDomElement parent = doc.createElement("P");
+    ASSERT_TRUE(obj->SaveToXML(parent));
+    EXPECT_FALSE(parent.firstChildElement().firstChildElement("Properties").hasChildNodes());
 }
 
 TEST_F(MnemoObjectTest, NamesFromTheClassWhenNotRead)
