@@ -4,6 +4,7 @@
 #include "registry.h"
 #include "settings.h"
 #include "startup.h"
+#include "sysservices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -351,5 +352,26 @@ TEST(Sounds, FinishWaitCountsFromTheStartOfTheSound)
         sounds.waitForFinish();
         EXPECT_GE(waited.elapsed(), c.minWaitMs) << c.busyMs;
         EXPECT_LE(waited.elapsed(), c.maxWaitMs) << c.busyMs;
+    }
+}
+
+TEST_F(StartUpFixture, HighPriorityOnlyWithTheSwitch)
+{
+    for (const bool switchOn : {true, false}) {
+        SetUp();
+        RecordingSystemServices recorder;
+        SetSystemServices(&recorder);
+        Switches sw;
+        sw.highPriority = switchOn;
+        SetProcessSwitches(sw);
+        Registry reg(path);
+        InitDeinit init(reg, instance, sounds);
+        EXPECT_EQ(init.start(), ExitNormal);
+        init.finish();
+        SetSystemServices(nullptr);
+        EXPECT_EQ(recorder.calls.size(), switchOn ? 1 : 0);
+        if (switchOn) {
+            EXPECT_EQ(recorder.calls.first(), RecordingSystemServices::Call::HighPriority);
+        }
     }
 }
