@@ -441,6 +441,23 @@ TEST_F(MnemoLife, PlaybackOffMarksRecordsUnpolledAndRestartsPolling)
               world->log.end());
 }
 
+TEST_F(MnemoLife, EnteringAdjustModeInPlaybackStopsTheWorkerBeforeTheRecordsGo)
+{
+    world->env.PlaybackWorkers = [this](TMnemo &m) {
+        return std::make_unique<RecordingWorker>(m, world->log);
+    };
+    world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0}};
+    TMnemo &m = Shown({{QStringLiteral("A")}});
+    m.SetPlayback(true);
+    world->log.clear();
+    ASSERT_TRUE(m.SetAdjustMode(true));
+    EXPECT_FALSE(m.InPlayback());
+    ASSERT_GE(world->log.size(), 4u);
+    EXPECT_EQ(world->log[2], QStringLiteral("worker:Wait records=1"));
+    EXPECT_EQ(world->log[3], QStringLiteral("worker:freed"));
+    EXPECT_EQ(m.RecordCount(), 0);
+}
+
 TEST_F(MnemoLife, DestroyingAMnemoInPlaybackStopsTheWorkerFirst)
 {
     world->env.PlaybackWorkers = [this](TMnemo &m) {

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ZoomCase{"SmallMnemoNotShrunk", {800, 600}, {1000, 800}, 0.5, false, false, 1},
         ZoomCase{"SmallMnemoFitIgnoresMax", {800, 600}, {1000, 800}, 0, false, false, 1.25},
+        ZoomCase{"FitAboveMaxIsNotCapped", {200, 150}, {1000, 800}, 0, false, false, 5},
         ZoomCase{"PopUpFitIsOne", {800, 600}, {1000, 800}, 0, false, true, 1},
         ZoomCase{"LargeMnemoStopsAtFit", {2000, 1500}, {1000, 800}, 0.3, false, false, 0.5},
         ZoomCase{"LargeMnemoBetween", {2000, 1500}, {1000, 800}, 0.6, false, false, 0.6},
@@ -196,6 +197,28 @@ TEST_F(MnemoView, ZoomKeepsThePointUnderTheCursorInTheMiddle)
     const QSize client = box->viewport()->size();
     EXPECT_EQ(box->horizontalScrollBar()->value(), 800 - client.width() / 2);
     EXPECT_EQ(box->verticalScrollBar()->value(), 600 - client.height() / 2);
+}
+
+TEST_F(MnemoView, ShowingAgainRestoresStoredScrollPosition)
+{
+    scopix::Settings().StoreMnemoScalePos = true;
+    TMnemo &m = InBox({2000, 1500}, {1000, 800});
+    m.ZoomAt(0, 0, false, 2);
+    box->horizontalScrollBar()->setValue(300);
+    box->verticalScrollBar()->setValue(200);
+    m.HideMnemo();
+    const QDomElement e = world->shell.MnemosSettingsNode().firstChildElement(
+        QStringLiteral("GUID_") + sx::GuidToPlainString(MnemoID));
+    EXPECT_EQ(mnxml::ChildText(e, QStringLiteral("X")), QStringLiteral("300"));
+    EXPECT_EQ(mnxml::ChildText(e, QStringLiteral("Y")), QStringLiteral("200"));
+
+    box->horizontalScrollBar()->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(m.ShowMnemo());
+    EXPECT_EQ(world->factory.loads, 2); // two objects, loaded once
+    EXPECT_DOUBLE_EQ(m.Scale(), 2);
+    EXPECT_EQ(box->horizontalScrollBar()->value(), 300);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 200);
 }
 
 TEST_F(MnemoView, GrabbedMnemoShowsPictureCentredAndGridInAdjustMode)
