@@ -202,3 +202,33 @@ TEST_F(RegistryFixture, FileTypeRegistrationQuotesTheFileArgument)
     EXPECT_TRUE(mime.readAll().contains("<glob pattern=\"*.sop\"/>"));
     qunsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(RegistryFixture, DesktopEntryEscapesTheProgramPath)
+{
+    struct Case
+    {
+        QString exe;
+        QString exec; // as the desktop entry file holds it
+    };
+    // Inside the quotes ", `, $ and \ take a backslash, which the string value doubles;
+    // a percent sign is doubled.
+    const Case cases[] = {
+        {"/opt/a b/ScopixOPC", R"(Exec="/opt/a b/ScopixOPC" %f)"},
+        {"/opt/a$b/ScopixOPC", R"(Exec="/opt/a\\$b/ScopixOPC" %f)"},
+        {"/opt/\"q\"/ScopixOPC", R"(Exec="/opt/\\"q\\"/ScopixOPC" %f)"},
+        {"/opt/back\\slash/ScopixOPC", R"(Exec="/opt/back\\\\slash/ScopixOPC" %f)"},
+        {"/opt/100%/ScopixOPC", R"(Exec="/opt/100%%/ScopixOPC" %f)"},
+    };
+    const QString data = Work() + "/xdg escapes";
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    for (const Case &c : cases) {
+        QDir(data).removeRecursively();
+        Registry reg(path);
+        RegisterProjectFileType(reg, c.exe);
+        QFile desktop(data + "/applications/scopixopc.desktop");
+        ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(desktop.readAll());
+        EXPECT_TRUE(entry.contains("\n" + c.exec + "\n")) << entry.toStdString();
+    }
+    qunsetenv("XDG_DATA_HOME");
+}
