@@ -5,6 +5,7 @@
 #include "opcclient.h"
 #include "opcfixture.h"
 #include "opcserverlist.h"
+#include "passpwrite.h"
 
 #include "daemonprocess.h"
 #include "remoteproxy.h"
@@ -142,6 +143,47 @@ TEST(OpcRemoteTest, DaemonGroupDeliversLosesAndRecovers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return temp->Timestamp != 0; }, 5000));
     EXPECT_EQ(temp->State, PasspStateNormal);
     client.StopMonitoring(&stopLog);
+    qunsetenv("SCOPIX_OPCSIMD_PORT");
+}
+
+TEST(OpcRemoteTest, HangingWriteEndsWithinTheControlTimeOut)
+{
+    RegisterServers({{"Sim.Remote", {}}});
+    remote::InstallRemoteFactory();
+    const QStringList args{QStringLiteral("--registration"), WorkPath("servers.json")};
+    scopix::opcsimd::DaemonProcess daemon;
+    ASSERT_TRUE(daemon.start(QStringLiteral("127.0.0.2"), args)) << qPrintable(daemon.error());
+    qputenv("SCOPIX_OPCSIMD_PORT", QByteArray::number(daemon.port()));
+    RegisterServers({});
+
+    TPasspStore store;
+    store.InitPasspStore();
+    TOPCClient client(store);
+    TConnectInfo *g = AddGroup(store, 1, "Remote", "{127.0.0.2}Sim.Remote", 100);
+    TAnalogParamInfo *temp = AddAnalog(g, 1, "Hangs");
+    QStringList log;
+    client.StartMonitoring(&log);
+    ASSERT_TRUE(g->Connected) << qPrintable(log.join('\n'));
+
+    // Set after the connection: it reaches the proxies already made.
+    client.SetControlTimeOutMs(1000);
+    TPassp rec{};
+    rec.Head = TPasspHead::make(0, PasspTypeAnalog, 1, 1);
+    rec.setAnalogValue(50);
+    QString result;
+    QElapsedTimer clock;
+    clock.start();
+    WritePasspValue(client, store, rec, 0, {}, &result);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(result, WriteResultError);
+
+    // The daemon still sits in the write; end it before the stop.
+    daemon.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temp->State == PasspStateNoConnection; }, 5000));
+    QStringList stopLog;
+    clock.restart();
+    client.StopMonitoring(&stopLog);
+    EXPECT_LT(clock.elapsed(), 3000);
     qunsetenv("SCOPIX_OPCSIMD_PORT");
 }
 
