@@ -224,7 +224,7 @@ void TMnemo::RebuildParamList()
     };
     for (const auto &item : m_items)
         if (IMOPassp *p = item->Intf().Passp)
-            p->AddAllPasspsToGroups(collect);
+            guarded([&] { p->AddAllPasspsToGroups(collect); });
     for (int i = 0; i < m_data.Groups.count(); ++i)
         BindMOGroup(*m_data.Groups.GetItem(i), collect);
 }
@@ -622,8 +622,9 @@ bool TMnemo::SetAdjustMode(bool adjust)
             m_normalNew = false;
         } else {
             RebuildParamList();
+            // One object's fault must not leave the others without records.
             for (const auto &item : m_items)
-                registerObjectPassports(*item);
+                guarded([&] { registerObjectPassports(*item); });
             bindGroups();
             if (current || Header().NeverStop)
                 startPolling();

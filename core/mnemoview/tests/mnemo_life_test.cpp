@@ -487,4 +487,29 @@ TEST_F(MnemoLife, ModeSwitchFaultOfOneObjectIsReportedAndTheSwitchGoesOn)
               QStringLiteral("A : Exception при смене режима работы\n\r(bad state)"));
 }
 
+TEST_F(MnemoLife, PassportFaultOfOneObjectDoesNotStopTheSwitchToRunMode)
+{
+    world->shell.adjust = true;
+    world->factory.behaviours[QStringLiteral("A")].throwInAddPassps = true;
+    world->factory.behaviours[QStringLiteral("B")].passps = {{World::Analog(1, 2), 0}};
+    TMnemo &m = Shown({{QStringLiteral("A")}, {QStringLiteral("B")}});
+    ASSERT_TRUE(m.LoadedMode());
+
+    world->shell.adjust = false;
+    world->log.clear();
+    ASSERT_TRUE(m.SetAdjustMode(false));
+    EXPECT_FALSE(m.LoadedMode());
+    EXPECT_EQ(m.Subscribers(false), (std::vector<TMnemoItem *>{m.Object(1)}));
+    EXPECT_EQ(m.RecordCount(), 1);
+    EXPECT_TRUE(world->Running(m.NormalGroup()));
+    EXPECT_TRUE(m.RefreshTimerActive());
+    EXPECT_EQ(world->log, (Log{QStringLiteral("A:Work"), QStringLiteral("B:Work")}));
+    // The passport list still holds what the other object shows; saving goes on too.
+    ASSERT_EQ(m.Data().ParamList.Count(), 1);
+    EXPECT_EQ(m.Data().ParamList.GetItem(0).PasspID, 2);
+    ASSERT_TRUE(m.SetAdjustMode(true));
+    EXPECT_TRUE(m.SaveMnemo());
+    EXPECT_EQ(m.Data().ParamList.Count(), 1);
+}
+
 } // namespace

@@ -42,6 +42,7 @@ struct Behaviour
     bool canStopFast = true;
     bool canStopNormal = true;
     bool throwInChanged = false;
+    bool throwInAddPassps = false;
     bool throwInBeforePrint = false;
     bool throwInAdjust = false;
     bool acceptEdit = true;
@@ -95,6 +96,8 @@ public:
     void AddAllPasspsToGroups(const TAddPasspFunc &add) override
     {
         records.clear();
+        if (b.throwInAddPassps)
+            throw std::runtime_error("passport fault");
         for (const Passp &p : b.passps)
             records.push_back(add(p.head, p.group));
     }
