@@ -123,7 +123,10 @@ protected:
     QString program = qEnvironmentVariable("SCOPIX_PROGRAM");
     QString demoSource = qEnvironmentVariable("SCOPIX_DEMO_DIR");
     QString demo = work + "/demo";
-    QString logPath = QFileInfo(program).absolutePath() + "/ScopixOPC.log";
+    // The program runs from a folder of its own, so that its log (beside it)
+    // holds this run only, whatever other tests run at the same time.
+    QString binDir = work + "/bin";
+    QString logPath = binDir + "/ScopixOPC.log";
     QProcess xvfb;
     QString display;
 
@@ -137,6 +140,7 @@ protected:
         QDir(work + "/run").removeRecursively();
         QDir().mkpath(work + "/run/instance");
         ASSERT_TRUE(CopyTree(demoSource, demo));
+        PrivateProgram();
         PinSimulation();
         StartDisplay();
     }
@@ -149,6 +153,25 @@ protected:
                 xvfb.kill();
             xvfb.waitForFinished();
         }
+    }
+
+    // A copy of the program beside links to everything else of its folder.
+    void PrivateProgram()
+    {
+        QDir(binDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(binDir));
+        const QFileInfo exe(program);
+        for (const QFileInfo &fi :
+             exe.absoluteDir().entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = QDir(binDir).filePath(fi.fileName());
+            bool made = true;
+            if (fi.fileName() == exe.fileName())
+                made = QFile::copy(fi.absoluteFilePath(), target);
+            else if (!fi.fileName().startsWith("ScopixOPC.log"))
+                made = QFile::link(fi.absoluteFilePath(), target);
+            ASSERT_TRUE(made) << target.toStdString();
+        }
+        program = QDir(binDir).filePath(exe.fileName());
     }
 
     void PinSimulation()
@@ -218,7 +241,6 @@ TEST_F(DemoRun, DISABLED_HistogramsFollowTheSimulationAndTheProgramClosesCleanly
     env.insert("SCOPIX_CLOSE_AFTER_MS", "12000");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 logBefore = QFileInfo(logPath).size();
     // The project file is the first argument, as the program takes it.
     app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
     ASSERT_TRUE(app.waitForStarted());
@@ -265,9 +287,7 @@ TEST_F(DemoRun, DISABLED_HistogramsFollowTheSimulationAndTheProgramClosesCleanly
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
-    // The log starts afresh when it grew past its limit.
-    const QByteArray bytes = ReadBytes(logPath);
-    const QString log = QString::fromUtf8(bytes.size() >= logBefore ? bytes.mid(logBefore) : bytes);
+    const QString log = QString::fromUtf8(ReadBytes(logPath));
     EXPECT_TRUE(log.contains(QStringLiteral("Приложение запущено (проект '"))) << log.toStdString();
     for (const QString &line : log.split('\n'))
         EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
