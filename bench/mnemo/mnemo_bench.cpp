@@ -13,8 +13,9 @@ namespace {
 constexpr int ObjectCount = 2000;
 const QUuid MnemoID = sx::Guid("{BE4C0000-0000-4000-8000-000000000001}");
 
-// Each object shows one analog passport of 300 in the normal group, every
-// tenth one also a fast passport, so records are shared as on a real scheme.
+// Each object shows one of 150 analog passports in the normal group, every
+// tenth one also one of them in the fast group, so the 2 000 objects share
+// 150 records as on a real scheme.
 void Prepare(mtest::World &world)
 {
     for (int g = 1; g <= 2; ++g)
