@@ -374,6 +374,8 @@ TEST_F(OpcClientTest, BrowseConnection)
         {"Sim.NoOrg", false, false, noOrg},
         {"Sim.OddOrg", false, false, noOrg},
         {"No.Such", false, false, " Не найден GUID OPC-сервера No.Such Коннект   faild."},
+        // No closing brace: a host and no ProgID, so no class to look for.
+        {"{plant", false, false, " Не найден GUID OPC-сервера  Коннект   faild."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.text));
