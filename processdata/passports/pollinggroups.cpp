@@ -16,8 +16,32 @@ TPollingGroup::~TPollingGroup() = default;
 
 void TPollingGroup::setInterval(int ms)
 {
-    Timer->setTimerType(ms < PrecisePollingInterval ? Qt::PreciseTimer : Qt::CoarseTimer);
-    Timer->setInterval(ms);
+    m_interval = ms;
+    if (ms > 0) {
+        Timer->setTimerType(ms < PrecisePollingInterval ? Qt::PreciseTimer : Qt::CoarseTimer);
+        Timer->setInterval(ms);
+    }
+    arm();
+}
+
+void TPollingGroup::start()
+{
+    m_on = true;
+    arm();
+}
+
+void TPollingGroup::stop()
+{
+    m_on = false;
+    arm();
+}
+
+void TPollingGroup::arm()
+{
+    if (!m_on || m_interval <= 0)
+        Timer->stop();
+    else if (!Timer->isActive())
+        Timer->start();
 }
 
 void TPollingGroup::Poll()
@@ -124,7 +148,7 @@ int TPollingGroupList::CreatePollingGroup(int interval, quintptr userData, TPoll
         m_groups.push_back(std::make_unique<TPollingGroup>(m_store));
         handle = int(m_groups.size()) - 1;
         g = m_groups.back().get();
-        g->Timer->start();
+        g->start();
     }
     g->Free = false;
     g->setInterval(interval);
@@ -137,7 +161,7 @@ int TPollingGroupList::CreatePollingGroup(int interval, quintptr userData, TPoll
 int TPollingGroupList::FreePollingGroup(int handle)
 {
     if (TPollingGroup *g = group(handle)) {
-        g->Timer->stop();
+        g->stop();
         g->Free = true;
         // The owners free their records after this; keep no pointers to them.
         g->Records.clear();
@@ -149,7 +173,7 @@ int TPollingGroupList::ClearPollingGroup(int handle)
 {
     if (TPollingGroup *g = group(handle)) {
         g->Records.clear();
-        g->Timer->stop();
+        g->stop();
     }
     return 0;
 }
@@ -157,14 +181,14 @@ int TPollingGroupList::ClearPollingGroup(int handle)
 int TPollingGroupList::StopPollingGroup(int handle)
 {
     if (TPollingGroup *g = group(handle))
-        g->Timer->stop();
+        g->stop();
     return 0;
 }
 
 int TPollingGroupList::StartPollingGroup(int handle)
 {
     if (TPollingGroup *g = group(handle))
-        g->Timer->start();
+        g->start();
     return 0;
 }
 
@@ -210,7 +234,7 @@ void TPollingGroupList::freeAll()
     while (!m_groups.empty()) {
         std::unique_ptr<TPollingGroup> g = std::move(m_groups.back());
         m_groups.pop_back();
-        g->Timer->stop();
+        g->stop();
         g->Records.clear();
     }
 }

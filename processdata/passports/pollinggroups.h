@@ -39,11 +39,20 @@ public:
     TPollProc OnAfterPoll;
 
     void setInterval(int ms);
+    // Timer on or off. Qt fires a 0 ms timer on every pass of the event loop, so
+    // a group whose interval is 0 or less stays on without ticking, as a message
+    // timer without an interval does, and ticks once it gets one.
+    void start();
+    void stop();
     // One tick.
     void Poll();
 
 private:
+    void arm();
+
     TPasspStore &m_store;
+    bool m_on = false;
+    int m_interval = 0;
 };
 
 class TPollingGroupList

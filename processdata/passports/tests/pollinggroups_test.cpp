@@ -126,6 +126,35 @@ TEST_F(PollingTest, FastGroupsUsePreciseTimers)
     }
 }
 
+// A 0 ms Qt timer fires on every pass of the event loop; such a group must not
+// poll at all until it gets a positive interval.
+TEST_F(PollingTest, NoPositiveIntervalMeansNoTicks)
+{
+    for (int interval : {0, -5}) {
+        int ticks = 0;
+        const int h = m_list.CreatePollingGroup(interval, 0, {}, [&](quintptr) { ++ticks; });
+        Record r(PasspTypeAnalog, 2, 10);
+        ASSERT_EQ(m_list.AddParamToPollingGroup(h, &r.rec), 0);
+        EXPECT_FALSE(timerOn(h)) << interval;
+        QTest::qWait(30);
+        EXPECT_EQ(ticks, 0) << interval;
+
+        // A new group is on from the start: it ticks as soon as it gets an interval.
+        m_list.SetPollingGroupInterval(h, 20);
+        EXPECT_TRUE(timerOn(h)) << interval;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000)) << interval;
+        m_list.StopPollingGroup(h);
+        m_list.SetPollingGroupInterval(h, 40);
+        EXPECT_FALSE(timerOn(h)) << "stopped stays stopped";
+        m_list.ClearPollingGroup(h);
+    }
+    // A reused slot given no interval stays off after a start, too.
+    m_list.FreePollingGroup(0);
+    ASSERT_EQ(create(0), 0);
+    m_list.StartPollingGroup(0);
+    EXPECT_FALSE(timerOn(0));
+}
+
 TEST_F(PollingTest, AddParamRefusesWhatCannotBePolled)
 {
     const int h = create();
