@@ -1,6 +1,7 @@
 #include "instancesignal.h"
 #include "log.h"
 #include "registry.h"
+#include "shellwindows.h"
 #include "startup.h"
 #include "switches.h"
 
@@ -20,10 +21,16 @@ void CloseAfterStartWhenAsked()
     const int ms = qEnvironmentVariableIntValue("SCOPIX_CLOSE_AFTER_MS", &ok);
     if (!ok || ms < 0)
         return;
-    QTimer::singleShot(ms, [] {
-        if (QMainWindow *main = Process().windows.main)
-            main->close();
+    // The window refuses to close before the project has opened, as it would
+    // for a user; the close is asked again until it is taken.
+    auto *retry = new QTimer(QCoreApplication::instance());
+    QObject::connect(retry, &QTimer::timeout, retry, [retry] {
+        retry->setInterval(100);
+        QMainWindow *main = Process().windows.main;
+        if (!main || main->close())
+            retry->stop();
     });
+    retry->start(ms);
 }
 
 } // namespace
@@ -39,6 +46,7 @@ int main(int argc, char **argv)
     LocalInstanceSignal instance;
     Sounds sounds;
     InitDeinit initDeinit(registry, instance, sounds);
+    SetMainWindowsFactory([&registry] { return CreateShellWindows(registry); });
 
     // The order of the program's life, spelled out: C++ static initialisation
     // would not keep it. Each started step is finalised in reverse order, also

@@ -1,0 +1,836 @@
+#include "mainform.h"
+
+#include "localenames.h"
+#include "log.h"
+#include "messages.h"
+#include "objectfactory.h"
+#include "projecttreeform.h"
+#include "registry.h"
+#include "settings.h"
+#include "startup.h"
+#include "sysservices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStatusBar>
+
+#include <stdexcept>
+
+namespace scopix {
+
+namespace {
+
+class TShellError : public std::runtime_error
+{
+public:
+    explicit TShellError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+QString Message(const std::exception &e)
+{
+    return QString::fromStdString(e.what());
+}
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString PassportFolderOf(const QString &file)
+{
+    return file.isEmpty() ? QString()
+                          : QFileInfo(file).absolutePath() + QStringLiteral("/Pasports");
+}
+
+void RemoveRecent(RecentProjects &list, const QString &file)
+{
+    const QStringList names = list.names();
+    list.clear();
+    for (auto it = names.crbegin(); it != names.crend(); ++it)
+        if (*it != file)
+            list.add(*it);
+}
+
+TClassListObjectFactory &ProgramFactory()
+{
+    static TClassListObjectFactory factory;
+    return factory;
+}
+
+} // namespace
+
+TShellState &ShellState()
+{
+    static TShellState state;
+    return state;
+}
+
+TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
+                     TMnemoObjectFactory *factory, QWidget *parent)
+    : QMainWindow(parent), m_registry(registry), m_subs(subsystems),
+      m_factory(factory ? factory : &ProgramFactory())
+{
+    m_mnemos = std::make_unique<TMnemoList>(TMnemoEnv{this, m_factory, nullptr, {}});
+    m_tree.SetHost(this);
+    m_viewSettings.SetDocument(Process().viewSettings);
+    resize(1024, 768);
+
+    m_scrollBox = new QScrollArea(this);
+    m_mnemoHost = new QWidget;
+    m_mnemoHost->resize(1, 1);
+    m_scrollBox->setWidget(m_mnemoHost);
+    setCentralWidget(m_scrollBox);
+    m_statusLabel = new QLabel(this);
+    statusBar()->addWidget(m_statusLabel, 1);
+
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("Проект"));
+    const auto action = [&](const QString &caption, std::function<void()> handler) {
+        QAction *a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, handler] { RunAction(handler); });
+        return a;
+    };
+    m_openPrj = action(QStringLiteral("Открыть проект"), [this] { ActionOpenPrjExecute(); });
+    m_createPrj =
+        action(QStringLiteral("Создать новый проект"), [this] { ActionCreatePrjExecute(); });
+    m_defaultProject = action(QStringLiteral("Назначить проект по умолчанию"),
+                              [this] { ActionDefaultProjectExecute(); });
+    m_adjustMode = action(QStringLiteral("Режим настройки"), [] {});
+    m_projectTreeAction = action(QStringLiteral("Дерево проекта"), [this] {
+        if (m_treeForm)
+            m_treeForm->setVisible(!m_treeForm->isVisible());
+    });
+    menu->addSeparator();
+    m_exit = action(QStringLiteral("Выход"), [this] { close(); });
+
+    ShellState().FirstStart = true;
+    UpdateCaption();
+    m_startTimer.setSingleShot(true);
+    m_startTimer.setInterval(1);
+    connect(&m_startTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
+    m_startTimer.start();
+}
+
+TMainForm::~TMainForm()
+{
+    m_startTimer.stop();
+    // Destroyed without a close (an early end): the project still goes.
+    if (!ShellState().ProjectFileName.isEmpty() || m_projectOpen)
+        CloseProject(false);
+    m_mnemos->clear();
+}
+
+void TMainForm::SetTreeForm(TProjectTreeForm *form)
+{
+    m_treeForm = form;
+    if (form) {
+        form->onShowMnemo = [this](TTreeNode *n) { RunAction([this, n] { ShowMnemoNode(n); }); };
+        form->onCloseRequested = [this] { m_projectTreeAction->trigger(); };
+    }
+}
+
+const TTreeNode *TMainForm::CurrentTreeNode() const
+{
+    return m_current ? m_tree.FirstShownMnemo(m_current->ID()) : nullptr;
+}
+
+QString TMainForm::StatusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TMainForm::ShowStatusText(const QString &text)
+{
+    m_statusLabel->setText(text);
+    m_statusLog.append(text);
+    if (QWidget *splash = Process().splash)
+        splash->setToolTip(text);
+}
+
+void TMainForm::UpdateCaption()
+{
+    const TShellState &st = ShellState();
+    QString caption = QStringLiteral("ScopixOPC");
+    if (m_projectOpen)
+        caption += QStringLiteral(" - ") + st.ProjectName;
+    if (m_current)
+        caption += QLatin1Char('\\') + m_current->Header().Name;
+    if (st.AdjustMode)
+        caption += QStringLiteral(" (Режим настройки)");
+    setWindowTitle(caption);
+}
+
+TMnemoProjectOptions TMainForm::Options() const
+{
+    const TProjectOptions &o = ProjectOptions();
+    TMnemoProjectOptions r;
+    r.ProjectFolder = QFileInfo(ShellState().ProjectFileName).absolutePath();
+    r.PollingPeriod = o.PollingPeriod;
+    r.DefaultBestFit = o.Default_BestFit;
+    r.ChangeBkColorToPrint = o.ChangeBkColorToPrint;
+    return r;
+}
+
+QDomElement TMainForm::MnemosSettingsNode()
+{
+    if (!m_viewSettings.Active() || !m_viewSettings.Document())
+        return {};
+    QDomDocument &doc = *m_viewSettings.Document();
+    QDomElement root = doc.documentElement();
+    QDomElement e = root.firstChildElement(QStringLiteral("Mnemos"));
+    if (e.isNull())
+        e = root.appendChild(doc.createElement(QStringLiteral("Mnemos"))).toElement();
+    return e;
+}
+
+QString TMainForm::MnemoListFile() const
+{
+    const QString file = ShellState().ProjectFileName;
+    if (file.isEmpty())
+        return QString();
+    return TMnemoListFile::MnemoFolder(file) + QLatin1Char('/') + TMnemoListFile::ListFileName;
+}
+
+void TMainForm::RebuildTree()
+{
+    if (m_treeForm)
+        m_treeForm->Rebuild(CurrentTreeNode());
+}
+
+void TMainForm::ApplyOptionsToWindow()
+{
+    const TProjectOptions &o = ProjectOptions();
+    statusBar()->setVisible(o.StatusBarVisible);
+    if (o.FullScreen)
+        setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+// TProjectTreeHost
+
+void TMainForm::MnemoListCleared()
+{
+    m_current = nullptr;
+    m_mnemos->clear();
+}
+
+void TMainForm::MnemoAdded(const TMnemoListEntry &entry)
+{
+    TMnemo *m = m_mnemos->GetItem(m_mnemos->AddMnemo(entry.ID, m_mnemoHost));
+    m->SetFileName(entry.FileName);
+    TMnemoHeader &h = m->Header();
+    h.Name = entry.Name;
+    h.Comments = entry.Comments;
+    h.Engineering = entry.Engineering;
+    h.PopUp = entry.PopUp;
+    h.AutoLoad = entry.AutoLoad;
+    m->hide();
+}
+
+QUuid TMainForm::CurrentMnemoID() const
+{
+    return m_current ? m_current->ID() : QUuid();
+}
+
+void TMainForm::CurrentMnemoLeftTree()
+{
+    if (!m_current)
+        return;
+    m_current->UnloadMnemo();
+    m_current = nullptr;
+    UpdateCaption();
+}
+
+void TMainForm::UpdateEntry(TMnemoListEntry &entry)
+{
+    TMnemo *m = m_mnemos->FindByGUID(entry.ID);
+    if (!m)
+        return;
+    const TMnemoHeader &h = m->Header();
+    entry.Name = h.Name;
+    entry.Comments = h.Comments;
+    entry.Engineering = h.Engineering;
+    entry.PopUp = h.PopUp;
+    entry.AutoLoad = h.AutoLoad;
+    if (m->Loaded())
+        entry.ParamList = m->Data().ParamList;
+}
+
+// Project life
+
+bool TMainForm::OpenProject(const QString &file)
+{
+    TShellState &st = ShellState();
+    if (file.isEmpty())
+        m_adjustMode->setEnabled(false);
+    bool result = true;
+    bool refused = false;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_opening = true;
+        st.ProjectName = file.isEmpty() ? QString() : GetProjectName(file);
+        st.ProjectFileName = file;
+        Process().projectName = st.ProjectName;
+        Process().projectFileName = file;
+        UpdateCaption();
+        ShowModeGlyph(ModeGlyph::Busy);
+        try {
+            LoadOptions(file, ProjectOptions());
+            m_subs.OptionsLoaded(ProjectOptions().ControlTimeOut);
+            ApplyOptionsToWindow();
+
+            ShowStatusText(QStringLiteral("Инициализация подсистемы администрирования..."));
+            if (!m_subs.InitRights(file))
+                throw TShellError(QStringLiteral(
+                    "Не удалось инициализировать библиотеку администрирования 'Gardex.dll'"));
+            ShowStatusText(QStringLiteral("Проверка прав пользователя..."));
+            const bool first = Process().firstInstance;
+            if (!m_subs.CheckRight(first ? QStringLiteral("RunApplication")
+                                         : QStringLiteral("RunCopy"))) {
+                refused = true;
+                result = false;
+                CloseProject(false);
+                if (!first)
+                    m_subs.PostSingleInstanceMessage();
+            } else {
+                st.UserName = m_subs.UserName();
+                Process().userName = st.UserName;
+                UpdateCaption();
+                ShowStatusText(QStringLiteral("Инициализация подсистемы регистрации событий..."));
+                if (!m_subs.RegisterEventGroups(file))
+                    throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
+                                                     "регистрации событий 'Chronik.dll'"));
+                ShowStatusText(QStringLiteral("Инициализация паспортов..."));
+                if (!file.isEmpty() && m_subs.LoadPassports(st.PassportFolder) < 0)
+                    throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
+                                                     "работы с паспортами параметров "));
+                if (!file.isEmpty()) {
+                    ShowStatusText(
+                        QStringLiteral("Определение доступных объектов визуализации..."));
+                    m_subs.LoadClassList();
+                    ShowStatusText(QStringLiteral(
+                        "Определение доступных мнемосхем и построение дерева проекта..."));
+                    m_subs.LoadMnemoList(file, st.ProjectName, m_tree);
+                    ShowStatusText(QStringLiteral("Идёт инициализация проекта '") + st.ProjectName +
+                                   QStringLiteral("'..."));
+                    // The run-mode pass writes a missing list; then the tree takes the mode
+                    // the program is in.
+                    m_tree.SetAdjustMode(false, MnemoListFile());
+                    if (st.AdjustMode)
+                        m_tree.SetAdjustMode(true);
+                    RebuildTree();
+                    try {
+                        m_viewSettings.Open(file);
+                    } catch (...) {
+                    }
+                    ShowStatusText(QStringLiteral("Определение автозагружаемых библиотек..."));
+                    m_subs.LoadExtensions();
+                }
+                m_projectOpen = true;
+                UpdateCaption();
+            }
+        } catch (...) {
+            m_opening = false; // also after a failure: actions must work again
+            statusBar()->clearMessage();
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        if (m_projectOpen) {
+            ShowModeGlyph(st.AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
+            m_statusLabel->clear();
+        }
+        m_opening = false;
+        QApplication::restoreOverrideCursor();
+        if (refused)
+            return false;
+
+        ShowStatusText(QStringLiteral("Загрузка автозагружаемых мнемосхем..."));
+        LoadAutoLoadMnemos();
+        ShowStatusText(QStringLiteral("Проект '") + st.ProjectName +
+                       QStringLiteral("' успешно открыт"));
+        if (!file.isEmpty()) {
+            if (st.AdjustMode)
+                m_subs.StopMonitoring();
+            else
+                m_subs.StartMonitoring();
+            m_adjustMode->setEnabled(true);
+        } else {
+            ShowStatusText(QStringLiteral("Проект не найден"));
+        }
+        m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
+                       QStringLiteral("Scopix: Программа запущена (проект ") +
+                           Quoted(st.ProjectName) + QStringLiteral(", файл проекта ") +
+                           Quoted(file) + QLatin1Char(')'),
+                       st.UserName);
+        setProperty("applicationTitle", QStringLiteral("ScopixOPC - ") + st.ProjectName);
+    } catch (const std::exception &e) {
+        result = false;
+        ShowModeGlyph(ModeGlyph::Busy);
+        LogAndShowError(Message(e));
+        CloseProject(false);
+    }
+    if (result) {
+        const QString def = GetDefaultProject(m_registry);
+        if (!file.isEmpty() && file != def) {
+            m_defaultProject->setEnabled(true);
+            ActionDefaultProjectExecute();
+        } else {
+            m_defaultProject->setEnabled(false);
+        }
+    }
+    return result;
+}
+
+bool TMainForm::AskSaveCurrentMnemo()
+{
+    if (!m_current || !m_current->Modified())
+        return true;
+    const auto answer =
+        Ask(QStringLiteral("Мнемосхема изменена"),
+            QStringLiteral("Мнемосхема ") + Quoted(m_current->Header().Name) +
+                QStringLiteral(" была изменена\n\rСохранить изменения ?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return m_current->SaveMnemo();
+    return true;
+}
+
+bool TMainForm::CloseProject(bool askToSave)
+{
+    TShellState &st = ShellState();
+    if (!st.ProjectFileName.isEmpty())
+        m_recent.add(st.ProjectFileName);
+    if (askToSave && !AskSaveCurrentMnemo())
+        return false;
+    if (m_closing)
+        return true;
+    m_closing = true;
+    ShowModeGlyph(ModeGlyph::Busy);
+    ShowStatusText(QStringLiteral("Закрытие проекта '") + st.ProjectName + QStringLiteral("'..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+
+    // Every step is tried, whatever failed before: a project half closed would
+    // keep packages loaded and OPC running.
+    QStringList failures;
+    const auto step = [&](const std::function<void()> &fn) {
+        try {
+            fn();
+        } catch (const std::exception &e) {
+            LogError(Message(e), QStringLiteral("CloseProject"));
+            failures << Message(e);
+        } catch (...) {
+            LogError(QStringLiteral("неизвестная ошибка"), QStringLiteral("CloseProject"));
+            failures << QStringLiteral("неизвестная ошибка");
+        }
+    };
+    step([&] { SetDesignerMnemo(nullptr); });
+    step([&] { m_tree.SetAdjustMode(false, MnemoListFile()); });
+    step([&] {
+        for (int i = 0; i < m_mnemos->count(); ++i)
+            if (m_mnemos->GetItem(i)->Loaded())
+                m_mnemos->GetItem(i)->UnloadMnemo();
+    });
+    step([&] { m_subs.UnloadExtensions(); });
+    step([&] { m_subs.ReleasePackages(); });
+    step([&] {
+        m_current = nullptr;
+        m_tree.Empty();
+        RebuildTree();
+    });
+    step([&] { m_mnemos->clear(); });
+    if (!st.FirstStart) {
+        step([&] { m_viewSettings.Save(); });
+        step([&] {
+            if (!st.ProjectFileName.isEmpty())
+                SaveOptions(st.ProjectFileName, ProjectOptions(), true);
+        });
+    }
+    step([&] {
+        if (m_projectOpen)
+            m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
+                           QStringLiteral("Scopix: Программа закрыта (проект ") +
+                               Quoted(st.ProjectName) + QLatin1Char(')'),
+                           st.UserName);
+    });
+    m_projectOpen = false;
+    st.ProjectFileName.clear();
+    st.ProjectName.clear();
+    Process().projectFileName.clear();
+    Process().projectName.clear();
+    UpdateCaption();
+    setProperty("applicationTitle", QStringLiteral("ScopixOPC"));
+    if (!st.AdjustMode)
+        step([&] { m_subs.StopMonitoring(); });
+    step([&] { m_subs.FreePassports(); });
+    step([&] { m_subs.DoneHooks(); });
+
+    setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    m_closing = false;
+    if (!failures.isEmpty())
+        ShowError(QStringLiteral("Ошибка при закрытии проекта: ") +
+                  failures.join(QStringLiteral("; ")));
+    return true;
+}
+
+void TMainForm::LoadAutoLoadMnemos()
+{
+    TSettings &s = Settings();
+    const QUuid start = s.LastLoadedMnemoID;
+    try {
+        const QList<TTreeNode *> nodes = m_tree.WholeNodes();
+        for (int i = 1; i < nodes.size(); ++i) {
+            const TTreeNode *n = nodes.at(i);
+            if (!n->IsMnemo())
+                continue;
+            TMnemo *m = m_mnemos->FindByGUID(n->entry.ID);
+            if (m && m->Header().AutoLoad)
+                m->ShowMnemo(true);
+        }
+    } catch (...) {
+        s.LastLoadedMnemoID = start;
+        throw;
+    }
+    s.LastLoadedMnemoID = start;
+}
+
+bool TMainForm::ShowMnemoNode(TTreeNode *node)
+{
+    if (!node || !node->IsMnemo())
+        return false;
+    TMnemo *m = m_mnemos->FindByGUID(node->entry.ID);
+    if (!m || m == m_current)
+        return false;
+    if (m_treeForm)
+        m_treeForm->Select(node);
+    TMnemo *previous = m_current;
+    if (previous) {
+        if (previous->Modified()) {
+            const auto answer =
+                Ask(QStringLiteral("Мнемосхема изменена"),
+                    QStringLiteral("Мнемосхема ") + Quoted(previous->Header().Name) +
+                        QStringLiteral(" была изменена\n\rСохранить изменения ?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            if (answer == QMessageBox::Cancel)
+                return false;
+            if (answer == QMessageBox::Yes && !previous->SaveMnemo())
+                return false;
+            if (answer == QMessageBox::No)
+                previous->SetLoadAge(-1);
+        }
+        previous->HideMnemo();
+    }
+    for (int i = 0; i < m_mnemos->count(); ++i) {
+        TMnemo *x = m_mnemos->GetItem(i);
+        if (x->LoadAge() > 0 && !x->Header().NeverUnload)
+            x->SetLoadAge(std::min(x->LoadAge() + 1, 2147483637));
+    }
+    m_current = m; // the mnemo places itself in the scroll box as the current one
+    if (!m->ShowMnemo(false)) {
+        m_current = previous;
+        m->ShowLoadErrors();
+        if (previous)
+            previous->ShowMnemo(false);
+        return false;
+    }
+    if (!m->Header().PopUp)
+        Settings().LastLoadedMnemoID = m->ID();
+    m->move(0, 0);
+    m_mnemoHost->resize(m->size());
+    m->SetAdjustMode(ShellState().AdjustMode);
+    UpdateCaption();
+    if (m_treeForm)
+        m_treeForm->UpdateStyles(CurrentTreeNode());
+    return true;
+}
+
+void TMainForm::ShowStartMnemo()
+{
+    if (TTreeNode *n = m_tree.FirstShownMnemo(Settings().LastLoadedMnemoID))
+        ShowMnemoNode(n);
+    if (m_current)
+        return;
+    for (TTreeNode *n : m_tree.ShownNodes()) {
+        if (!n->IsMnemo())
+            continue;
+        if (m_treeForm && m_treeForm->SelectedNode() == n)
+            return;
+        ShowMnemoNode(n);
+        return;
+    }
+}
+
+void TMainForm::StartTimerTimer()
+{
+    m_startTimer.stop();
+    TShellState &st = ShellState();
+    QString file;
+    try {
+        const QStringList args = QCoreApplication::arguments();
+        const QString param = args.size() > 1 ? args.at(1) : QString();
+        if (!param.isEmpty() && CheckProjectFile(param) >= 0) {
+            file = param;
+        } else {
+            const QString def = GetDefaultProject(m_registry);
+            if (def.isEmpty())
+                throw TShellError(
+                    param.isEmpty()
+                        ? QStringLiteral("Не задан проект по умолчанию")
+                        : QStringLiteral("Не задан проект по умолчанию и в командной строке "
+                                         "передан неверный файл проекта"));
+            if (CheckProjectFile(def) < 0)
+                throw TShellError(QStringLiteral("Неверный файл проекта по умолчанию - '") + def +
+                                  QLatin1Char('\''));
+            file = def;
+        }
+        if (!file.isEmpty())
+            file = QFileInfo(file).absoluteFilePath();
+        ChosenProjectState().projectFile = file;
+    } catch (const std::exception &e) {
+        LogAndShowError(Message(e));
+        file.clear();
+        ChosenProjectState().projectFile.clear();
+    }
+    LoadRecentProjects(m_registry, m_recent);
+    st.PassportFolder = PassportFolderOf(file);
+    ChosenProjectState().passportFolder = st.PassportFolder;
+    if (!OpenProject(file)) {
+        EndProcess(ExitProjectNotOpened);
+        return;
+    }
+    show();
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
+             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    ShowStartMnemo();
+    st.FirstStart = false;
+    if (QWidget *splash = Process().splash)
+        splash->deleteLater();
+    if (m_treeForm)
+        m_treeForm->show();
+    raise();
+    activateWindow();
+    st.AppStarted = true;
+}
+
+void TMainForm::SetChosenBack()
+{
+    const TShellState &st = ShellState();
+    if (st.ProjectFileName.isEmpty())
+        return;
+    ChosenProjectState().projectFile = st.ProjectFileName;
+    ChosenProjectState().passportFolder = PassportFolderOf(st.ProjectFileName);
+    ShellState().PassportFolder = ChosenProjectState().passportFolder;
+}
+
+void TMainForm::ProjectOpened()
+{
+    const TShellState &st = ShellState();
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
+             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    ShowStartMnemo();
+}
+
+void TMainForm::OpenProjectFile(const QString &file)
+{
+    TShellState &st = ShellState();
+    ChosenProjectState().projectFile = file;
+    RemoveRecent(m_recent, file);
+    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    if (QFileInfo(file).path().isEmpty() || file.isEmpty() || CheckProjectFile(file) < 0 ||
+        file == st.ProjectFileName) {
+        SetChosenBack();
+        return;
+    }
+    if (!CloseProject(true)) {
+        SetChosenBack();
+        return;
+    }
+    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    if (OpenProject(file))
+        ProjectOpened();
+    else
+        Ask(QStringLiteral("Внимание"), QStringLiteral("Не удалось открыть проект ") + file,
+            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void TMainForm::ActionDefaultProjectExecute()
+{
+    const QString chosen = ChosenProjectState().projectFile;
+    const auto answer = Ask(QStringLiteral("Подтвердите действие"),
+                            QStringLiteral("Сделать текущий проект ") + Quoted(chosen) +
+                                QStringLiteral("проектом по умолчанию ?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    const QString old = GetDefaultProject(m_registry);
+    if (!old.isEmpty()) // no empty entry when there was no default
+        m_recent.add(old);
+    SetDefaultProject(m_registry, chosen);
+    m_defaultProject->setEnabled(false);
+    RemoveRecent(m_recent, chosen);
+}
+
+void TMainForm::ActionOpenPrjExecute()
+{
+    QString file;
+    if (chooseProjectFile) {
+        file = chooseProjectFile();
+        if (!file.isEmpty() && !AcceptChosenProjectFile(m_registry, file, file))
+            file.clear();
+    } else if (!ChooseProjectFile(m_registry, this, file)) {
+        file.clear();
+    }
+    TShellState &st = ShellState();
+    if (file.isEmpty() || file == st.ProjectFileName)
+        return;
+    if (!CloseProject(true)) {
+        SetChosenBack();
+        return;
+    }
+    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    if (OpenProject(file))
+        ProjectOpened();
+    else
+        Ask(QStringLiteral("Внимание"), QStringLiteral("Не удалось открыть проект ") + file,
+            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void TMainForm::ActionCreatePrjExecute()
+{
+    QString file;
+    if (chooseNewProjectFile) {
+        file = chooseNewProjectFile();
+    } else if (!MessageScript::enabled()) {
+        const QString system = Quoted(QStringLiteral("ScopixOPC"));
+        QFileDialog dialog(
+            this,
+            QStringLiteral("Создание нового проекта.  Выберите файл проекта системы ") + system,
+            QString(),
+            QStringLiteral("Файлы проектов системы ") + system + QStringLiteral(" (*.sop)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("sop"));
+        dialog.selectFile(QStringLiteral("ScopixOPC"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().constFirst();
+    }
+    if (file.isEmpty())
+        return;
+    file = QFileInfo(file).absoluteFilePath();
+    // Nothing on disk changes before the switch is agreed (the save question).
+    const QString refusal = CheckNewProjectFile(file);
+    if (!refusal.isEmpty()) {
+        HandleUncaughtException(refusal);
+        return;
+    }
+    const QString name =
+        InputBox(QStringLiteral("Введите название проекта"), QStringLiteral("Название проекта"),
+                 QStringLiteral("Новый проект"));
+    ChosenProjectState().projectFile = file;
+    if (!CloseProject(true)) {
+        SetChosenBack();
+        return;
+    }
+    QString error;
+    if (!CreateProjectFiles({file, name}, &error)) {
+        HandleUncaughtException(error);
+        return;
+    }
+    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    if (OpenProject(file))
+        ProjectOpened();
+}
+
+bool TMainForm::RunAction(const std::function<void()> &handler)
+{
+    if (m_opening)
+        return true; // swallowed while a project opens
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        HandleUncaughtException(Message(e));
+    }
+    return true;
+}
+
+void TMainForm::HandleUncaughtException(const QString &message)
+{
+    if (message == QLatin1String("Cannot open clipboard"))
+        return;
+    m_subs.Journal(QStringLiteral("Tarnis_Debug"), message, ShellState().UserName);
+    LogAndShowError(message);
+}
+
+void TMainForm::HandleInstanceMessage(int wParam, int lParam, quint32 time)
+{
+    if (wParam != UniqueMessageParam || lParam != UniqueMessageParam ||
+        time == m_lastInstanceMessageTime)
+        return;
+    m_lastInstanceMessageTime = time;
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    TShellState &st = ShellState();
+    const bool reboot = st.RebootOnExit;
+    st.RebootOnExit = false;
+    if (m_subs.PasspWriteInProgress() &&
+        Ask(QStringLiteral(" Предупреждение"),
+            QStringLiteral("Идёт процесс записи значения в паспорт.\n\rЗавершитиь работу "
+                           "приложения?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return false;
+    if (!st.AppStarted)
+        return false;
+    if (!AskSaveCurrentMnemo())
+        return false;
+    if (!m_subs.CheckRight(QStringLiteral("CloseApplication")))
+        return false;
+    if (Settings().CloseConfirm &&
+        Ask(QStringLiteral("Подтвердите выход"),
+            QStringLiteral("Вы действительно желаете выйти из програмы 'Scopix'?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Yes) != QMessageBox::Yes)
+        return false;
+    st.RebootOnExit = reboot;
+    return true;
+}
+
+void TMainForm::FormClose()
+{
+    WriteLog(QStringLiteral("Завершение работы..."));
+    CloseProject(false);
+    RemoveRecent(m_recent, GetDefaultProject(m_registry));
+    SaveRecentProjects(m_registry, m_recent);
+    if (ShellState().RebootOnExit)
+        SystemServices().RebootSystem(); // failures are not reported
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_opening || !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    // The tool windows go with the main window, and so does the program.
+    if (m_treeForm)
+        m_treeForm->hide();
+    if (endsProgramOnClose)
+        QCoreApplication::exit(ExitNormal);
+}
+
+} // namespace scopix

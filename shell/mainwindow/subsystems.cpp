@@ -1,0 +1,111 @@
+#include "subsystems.h"
+
+#include "hooks.h"
+#include "mnemolist.h"
+#include "mobpl.h"
+#include "moclasses.h"
+#include "opcclient.h"
+#include "passpfile.h"
+#include "pollinggroups.h"
+#include "startup.h"
+#include "switches.h"
+#include "sxcontrolhost.h"
+
+#include <QStringList>
+
+namespace scopix {
+
+bool TProgramSubsystems::InitRights(const QString &projectFile)
+{
+    Q_UNUSED(projectFile);
+    return RightsLoad() && RightsInit(TRightsInitRecord{});
+}
+
+bool TProgramSubsystems::CheckRight(const QString &right)
+{
+    return RightsCheckAction(right);
+}
+
+QString TProgramSubsystems::UserName()
+{
+    return RightsGetUserName();
+}
+
+bool TProgramSubsystems::RegisterEventGroups(const QString &projectFile)
+{
+    if (!JournalLoad() || !JournalInit(projectFile, Process().criticalSection))
+        return false;
+    scopix::RegisterEventGroups();
+    return true;
+}
+
+void TProgramSubsystems::Journal(const QString &group, const QString &text, const QString &user)
+{
+    JournalAddEvent(EventGroup(group), text, user);
+}
+
+int TProgramSubsystems::LoadPassports(const QString &folder)
+{
+    return ::LoadPassports(folder);
+}
+
+void TProgramSubsystems::LoadClassList()
+{
+    if (T_SXControl *host = HostControl())
+        SetMOHostControl(host);
+    LoadMOClassList(ProcessSwitches().regMO);
+}
+
+void TProgramSubsystems::LoadMnemoList(const QString &projectFile, const QString &projectName,
+                                       TMnemoTreeSink &tree)
+{
+    TMnemoListFile::LoadMnemoList(projectFile, projectName, tree);
+}
+
+void TProgramSubsystems::StartMonitoring()
+{
+    QStringList scratch;
+    opcclient::StartMonitoring(&scratch);
+}
+
+void TProgramSubsystems::StopMonitoring()
+{
+    QStringList scratch;
+    opcclient::StopMonitoring(&scratch);
+}
+
+void TProgramSubsystems::ReleasePackages()
+{
+    ReleaseAllMOBPLs();
+}
+
+void TProgramSubsystems::FreePassports()
+{
+    ::FreePassports();
+    if (T_SXControl *host = HostControl())
+        host->ProjectClosed();
+}
+
+void TProgramSubsystems::DoneHooks()
+{
+    JournalDone();
+    RightsDone();
+}
+
+void TProgramSubsystems::PostSingleInstanceMessage()
+{
+    // The start-up's instance signal owns the socket; nothing to reach from here
+    // beyond what the single-instance step already sent.
+}
+
+bool TProgramSubsystems::PasspWriteInProgress()
+{
+    return scopix::PasspWriteInProgress();
+}
+
+void TProgramSubsystems::OptionsLoaded(int controlTimeOutSec)
+{
+    opcclient::OPCClient().SetControlTimeOutMs(controlTimeOutSec * 1000);
+}
+
+} // namespace scopix

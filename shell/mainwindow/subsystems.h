@@ -1,0 +1,70 @@
+#pragma once
+
+// The project-level work of the other subsystems as the main window drives
+// it when a project opens and closes. The program's implementation calls the
+// real modules; tests record the calls.
+
+#include <QString>
+
+class TMnemoTreeSink;
+
+namespace scopix {
+
+class TProjectSubsystems
+{
+public:
+    virtual ~TProjectSubsystems() = default;
+    // User-rights hook; false when it cannot be initialised.
+    virtual bool InitRights(const QString &projectFile) = 0;
+    virtual bool CheckRight(const QString &right) = 0;
+    virtual QString UserName() = 0;
+    // Event journal and its six groups; false when the journal cannot start.
+    virtual bool RegisterEventGroups(const QString &projectFile) = 0;
+    virtual void Journal(const QString &group, const QString &text, const QString &user) = 0;
+    // Passport store from the folder: 1, 0 or a negative result.
+    virtual int LoadPassports(const QString &folder) = 0;
+    virtual void LoadClassList() = 0;
+    virtual void LoadMnemoList(const QString &projectFile, const QString &projectName,
+                               TMnemoTreeSink &tree) = 0;
+    // Extension packages: loaded, initialised and told codes 0 and 2; at close
+    // de-initialised and unloaded. Nothing until the packages exist.
+    virtual void LoadExtensions() {}
+    virtual void UnloadExtensions() {}
+    virtual void StartMonitoring() = 0;
+    virtual void StopMonitoring() = 0;
+    // Plug-in packages loaded for objects.
+    virtual void ReleasePackages() = 0;
+    // Polling groups and the passport store.
+    virtual void FreePassports() = 0;
+    virtual void DoneHooks() = 0;
+    // A refused second copy tells the first instance.
+    virtual void PostSingleInstanceMessage() {}
+    virtual bool PasspWriteInProgress() { return false; }
+    // Applied when the options were read (write time-out, polling period).
+    virtual void OptionsLoaded(int controlTimeOutSec) { Q_UNUSED(controlTimeOutSec); }
+};
+
+// The real modules behind the border.
+class TProgramSubsystems : public TProjectSubsystems
+{
+public:
+    bool InitRights(const QString &projectFile) override;
+    bool CheckRight(const QString &right) override;
+    QString UserName() override;
+    bool RegisterEventGroups(const QString &projectFile) override;
+    void Journal(const QString &group, const QString &text, const QString &user) override;
+    int LoadPassports(const QString &folder) override;
+    void LoadClassList() override;
+    void LoadMnemoList(const QString &projectFile, const QString &projectName,
+                       TMnemoTreeSink &tree) override;
+    void StartMonitoring() override;
+    void StopMonitoring() override;
+    void ReleasePackages() override;
+    void FreePassports() override;
+    void DoneHooks() override;
+    void PostSingleInstanceMessage() override;
+    bool PasspWriteInProgress() override;
+    void OptionsLoaded(int controlTimeOutSec) override;
+};
+
+} // namespace scopix
