@@ -94,6 +94,19 @@ TEST_F(PasspFileTest, MissingFileGivesEmptyStore)
     EXPECT_EQ(m_store.ConnectInfoCount(), 0);
 }
 
+TEST_F(PasspFileTest, FileOfANewProjectGivesEmptyStore)
+{
+    for (const QByteArray &content :
+         {QByteArray("<GroupsList/>"),
+          QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GroupsList/>\n")}) {
+        const TPasspLoadResult r = load(content);
+        EXPECT_EQ(r.Result, 1) << content.constData() << r.Error.toStdString();
+        EXPECT_TRUE(m_store.exists());
+        EXPECT_EQ(m_store.ConnectInfoCount(), 0);
+        EXPECT_EQ(r.PasspCount, 0);
+    }
+}
+
 TEST_F(PasspFileTest, LoadCases)
 {
     struct Case

@@ -290,12 +290,21 @@ TEST_F(PollingTest, CallbacksFrameTheCopy)
 TEST_F(PollingTest, TicksRunThroughTheEventLoop)
 {
     int ticks = 0;
-    const int h = m_list.CreatePollingGroup(20, 0, {}, [&](quintptr) { ++ticks; });
+    int befores = 0;
+    int idleCalls = 0;
+    // A running group without records calls neither callback.
+    const int idle = m_list.CreatePollingGroup(
+        20, 0, [&](quintptr) { ++idleCalls; }, [&](quintptr) { ++idleCalls; });
+    const int h = m_list.CreatePollingGroup(
+        20, 0, [&](quintptr) { ++befores; }, [&](quintptr) { ++ticks; });
     Record a(PasspTypeAnalog, 2, 10);
     Record d(PasspTypeDigit, 2, 5);
     m_list.AddParamToPollingGroup(h, &a.rec);
     m_list.AddParamToPollingGroup(h, &d.rec);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+    EXPECT_EQ(befores, ticks) << "one before- and one after-poll call per tick";
+    EXPECT_TRUE(m_list.group(idle)->Timer->isActive());
+    EXPECT_EQ(idleCalls, 0);
     EXPECT_EQ(a.rec.analogValue(), 7.5f);
     EXPECT_TRUE(d.rec.digitValue());
 
