@@ -241,6 +241,72 @@ TEST_F(MnemoLife, AdjustModeRoundTripStopsGroupsAndRegistersAgain)
     EXPECT_EQ(m.Data().ParamList.Count(), 2);
 }
 
+struct RunSwitchCase
+{
+    const char *name;
+    bool current, neverStop;
+    bool polling; // groups and timer running after the switch to run mode
+};
+
+class RunSwitch : public MnemoLife, public ::testing::WithParamInterface<RunSwitchCase>
+{
+};
+
+TEST_P(RunSwitch, PollingStartsOnlyForTheCurrentOrANeverStopMnemo)
+{
+    const RunSwitchCase &c = GetParam();
+    world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0}};
+    world->WriteMnemo(MnemoID, {{QStringLiteral("A")}}, 200, 100,
+                      c.neverStop ? QStringLiteral("<NeverStop>true</NeverStop>") : QString());
+    mnemo = world->MakeMnemo(MnemoID);
+    world->shell.current = mnemo.get();
+    ASSERT_TRUE(mnemo->ShowMnemo());
+    ASSERT_TRUE(mnemo->SetAdjustMode(true)); // the groups now exist, stopped and empty
+    world->shell.current = c.current ? mnemo.get() : nullptr;
+    ASSERT_TRUE(mnemo->SetAdjustMode(false));
+    ASSERT_GE(mnemo->NormalGroup(), 0);
+    EXPECT_EQ(world->Params(mnemo->NormalGroup()), 1);
+    EXPECT_EQ(world->Running(mnemo->NormalGroup()), c.polling);
+    EXPECT_EQ(mnemo->RefreshTimerActive(), c.polling);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunSwitch,
+                         ::testing::Values(RunSwitchCase{"Current", true, false, true},
+                                           RunSwitchCase{"NotCurrent", false, false, false},
+                                           RunSwitchCase{"NotCurrentNeverStop", false, true, true}),
+                         [](const ::testing::TestParamInfo<RunSwitchCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(MnemoLife, UnloadFreesObjectsAndPollingButKeepsTheUndoList)
+{
+    world->shell.adjust = true;
+    world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0}};
+    TMnemo &m = Shown({{QStringLiteral("A")}});
+    const TMnemoClassInfo cls{TestClassID, QStringLiteral("Тест"), QStringLiteral("TTestGauge"),
+                              QStringLiteral("Test.bpl")};
+    ASSERT_TRUE(m.InsertMnemoObject(cls, 30, 40));
+    ASSERT_TRUE(m.Modified());
+    world->shell.adjust = false;
+    ASSERT_TRUE(m.SetAdjustMode(false));
+    const int normal = m.NormalGroup();
+    ASSERT_GE(normal, 0);
+
+    m.UnloadMnemo();
+    EXPECT_EQ(m.LoadAge(), -1);
+    EXPECT_EQ(m.ObjectCount(), 0);
+    EXPECT_TRUE(m.findChildren<TestGauge *>().isEmpty());
+    EXPECT_EQ(world->factory.acquired, world->factory.released);
+    EXPECT_EQ(m.NormalGroup(), -1);
+    ASSERT_NE(world->polling.group(normal), nullptr);
+    EXPECT_TRUE(world->polling.group(normal)->Free);
+    EXPECT_EQ(m.RecordCount(), 0);
+    EXPECT_TRUE(m.Subscribers(false).empty());
+    EXPECT_FALSE(m.RefreshTimerActive());
+    EXPECT_FALSE(m.Modified());
+    EXPECT_EQ(m.UndoList().count(), 1);
+}
+
 TEST_F(MnemoLife, PassportListKeepsHeadsThatDifferOnlyInTheGroup)
 {
     world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0},
