@@ -19,8 +19,14 @@ RemoteConnection::RemoteConnection(const QUrl &url, int timeoutMs, QObject *pare
 RemoteConnection::~RemoteConnection()
 {
     m_handler = nullptr;
+    // Tearing down the node closes its socket, whose disconnect would report a
+    // lost connection into members already gone: go quiet first, and drop the
+    // node while the rest of this object still exists.
+    m_wasValid = false;
+    m_lost = true;
     delete m_replica;
     m_replica = nullptr;
+    m_node.reset();
 }
 
 void RemoteConnection::setHeartbeatMs(int ms)
