@@ -358,6 +358,22 @@ TEST_F(MnemoLife, InsertWithOkAddsObjectAndUndoStep)
     EXPECT_EQ(m.Object(2)->Control()->objectName(), QStringLiteral("TTestGauge2"));
 }
 
+TEST_F(MnemoLife, InsertOnAZoomedMnemoStoresUnscaledPlace)
+{
+    world->shell.adjust = true;
+    TMnemo &m = Shown({});
+    m.ZoomAt(0, 0, false, 2);
+    ASSERT_DOUBLE_EQ(m.Scale(), 2);
+    const TMnemoClassInfo cls{TestClassID, QStringLiteral("Тест"), QStringLiteral("TTestGauge"),
+                              QStringLiteral("Test.bpl")};
+    world->log.clear();
+    ASSERT_TRUE(m.InsertMnemoObject(cls, 30, 41));
+    TMnemoItem *item = m.Object(0);
+    EXPECT_EQ(item->Bounds(), QRectF(15, 20.5, 20, 10));
+    EXPECT_EQ(item->Control()->geometry(), QRect(30, 41, 40, 20));
+    EXPECT_EQ(world->log.front(), QStringLiteral("new:BaseSize(10,20)"));
+}
+
 TEST_F(MnemoLife, InsertCancelledOrFailedLeavesMnemoUnchanged)
 {
     world->shell.adjust = true;
