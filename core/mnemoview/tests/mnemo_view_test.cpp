@@ -221,6 +221,17 @@ TEST_F(MnemoView, ShowingAgainRestoresStoredScrollPosition)
     EXPECT_EQ(box->verticalScrollBar()->value(), 200);
 }
 
+TEST_F(MnemoView, BestFitOptionFitsOnShowAndStoresNoZoom)
+{
+    scopix::Settings().StoreMnemoScalePos = true;
+    world->shell.options.DefaultBestFit = true;
+    TMnemo &m = InBox({800, 600}, {1000, 800});
+    EXPECT_DOUBLE_EQ(m.Scale(), 1.25);
+    EXPECT_EQ(m.size(), QSize(1000, 750));
+    m.HideMnemo();
+    EXPECT_TRUE(world->shell.MnemosSettingsNode().firstChildElement().isNull());
+}
+
 TEST_F(MnemoView, GrabbedMnemoShowsPictureCentredAndGridInAdjustMode)
 {
     QImage pic(40, 20, QImage::Format_RGB32);
