@@ -586,6 +586,8 @@ void TMnemo::UnloadMnemo()
     releasePolling();
     m_data.LoadErrors.clear();
     m_data.KeptControls.clear();
+    // Stale steps would bring back objects whose IDs a reload hands out again.
+    m_undo.Clear();
     m_modified = false;
     m_loadAge = -1;
 }

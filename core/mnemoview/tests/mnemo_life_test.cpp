@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSwitch,
                              return std::string(i.param.name);
                          });
 
-TEST_F(MnemoLife, UnloadFreesObjectsAndPollingButKeepsTheUndoList)
+TEST_F(MnemoLife, UnloadFreesObjectsPollingAndTheUndoList)
 {
     world->shell.adjust = true;
     world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0}};
@@ -304,7 +304,7 @@ TEST_F(MnemoLife, UnloadFreesObjectsAndPollingButKeepsTheUndoList)
     EXPECT_TRUE(m.Subscribers(false).empty());
     EXPECT_FALSE(m.RefreshTimerActive());
     EXPECT_FALSE(m.Modified());
-    EXPECT_EQ(m.UndoList().count(), 1);
+    EXPECT_EQ(m.UndoList().count(), 0);
 }
 
 TEST_F(MnemoLife, PassportListKeepsHeadsThatDifferOnlyInTheGroup)
