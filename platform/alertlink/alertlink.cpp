@@ -39,8 +39,12 @@ void joinWorkers()
         std::lock_guard g(state().lock);
         workers.swap(state().workers);
     }
-    for (auto &t : workers)
-        t.join();
+    for (auto &t : workers) {
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach(); // called from a report itself: it ends on its own
+        else
+            t.join();
+    }
 }
 
 } // namespace
@@ -64,6 +68,9 @@ ALERTLINK_EXPORT std::int32_t ACKALARM(std::int32_t a, const TAlertLinkAlarm *al
 {
     if (!alarm)
         return -3;
+    // Earlier reports are done or nearly so; an unjoined thread would keep its
+    // stack for the life of the program, one per acknowledgement.
+    joinWorkers();
     std::lock_guard g(state().lock);
     std::vector<std::int32_t> targets;
     for (const auto &[number, tag] : state().subscriptions)
@@ -95,19 +102,25 @@ ALERTLINK_EXPORT std::int32_t UNSUBSCRIBE(std::int32_t a, std::int32_t b)
 
 ALERTLINK_EXPORT std::int32_t SETNOTIFY(TAlertLinkNotify notify, void *user)
 {
-    joinWorkers(); // no callback may reach a receiver that is being replaced
-    std::lock_guard g(state().lock);
-    state().notify = notify;
-    state().user = user;
+    {
+        std::lock_guard g(state().lock);
+        state().notify = notify;
+        state().user = user;
+    }
+    // Replaced first, then waited for: no report started before or during this
+    // call reaches the old receiver after it returns.
+    joinWorkers();
     return 0;
 }
 
 ALERTLINK_EXPORT std::int32_t DEINITIALIZE()
 {
+    {
+        std::lock_guard g(state().lock);
+        state().subscriptions.clear();
+        state().notify = nullptr;
+        state().user = nullptr;
+    }
     joinWorkers();
-    std::lock_guard g(state().lock);
-    state().subscriptions.clear();
-    state().notify = nullptr;
-    state().user = nullptr;
     return 0;
 }

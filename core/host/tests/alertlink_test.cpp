@@ -4,7 +4,9 @@
 #include "sxcontrolhost.h"
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -50,4 +52,34 @@ TEST(AlertLink, CompleteLibraryForwardsAndNotifiesOnTheMainThread)
 
     EXPECT_EQ(host.AlarmsUnsubscribe(subscription, 77), 0);
     EXPECT_EQ(host.AlarmsUnsubscribe(subscription, 77), -2);
+}
+
+namespace {
+int mappingCount()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return maps.readAll().count('\n');
+}
+} // namespace
+
+// Every acknowledgement reports from a thread of the library's own; a station
+// acknowledges alarms for months, so those threads must not pile up.
+TEST(AlertLink, ManyAcknowledgementsLeaveNoThreadsBehind)
+{
+    T_SXControl host(envPath("ALERTLINK_FULL"));
+    ASSERT_TRUE(host.AlertLink().Loaded());
+    const int subscription = host.AlarmsSubscribe(91, 0, 0, 0);
+    QSignalSpy spy(&host.AlertLink(), &TAlertLink::alarmNotified);
+    const TSXAlarmRecord alarm{1, QStringLiteral("a"), QStringLiteral("b")};
+    const int before = mappingCount();
+    ASSERT_GT(before, 0);
+    constexpr int Acks = 300;
+    for (int i = 0; i < Acks; ++i)
+        ASSERT_EQ(host.AlarmsAckAlarm(91, &alarm), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == Acks; }, 10000));
+    // A thread left unjoined keeps its stack mapped; a handful of mappings is noise.
+    EXPECT_LT(mappingCount() - before, 50);
+    EXPECT_EQ(host.AlarmsUnsubscribe(subscription, 91), 0);
 }
