@@ -222,6 +222,9 @@ void T_SXControl::ProjectClosed()
     m_pollHandle = -1;
     m_newData = false;
     freeRecords();
+    // The mnemos and the extension package that started playback are gone; a
+    // flag left set would refuse every write of the next project.
+    SetPlaybackMode(false);
 }
 
 // ---- passport write ----

@@ -64,7 +64,7 @@ public:
     // Called by the options dialog when the polling period changed.
     void PollPeriodChanged();
     // Called when a project closes, after the polling groups were freed: the
-    // host group's handle is dropped and the records are freed.
+    // host group's handle is dropped, the records are freed and playback ends.
     void ProjectClosed();
 
     // The main window's playback date and time pickers.

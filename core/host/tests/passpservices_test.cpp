@@ -374,3 +374,19 @@ TEST_F(PasspServicesTest, WriteFlagIsSetOnlyWhileTheWriteWaits)
     EXPECT_FALSE(scopix::PasspWriteInProgress());
     EXPECT_EQ(err, QStringLiteral("03h - Ошибка записи !"));
 }
+
+TEST_F(PasspServicesTest, ProjectCloseEndsPlaybackSoTheNextProjectCanWrite)
+{
+    env.currentMnemo = QUuid::createUuid();
+    host.StartPlaybackMode();
+    ASSERT_TRUE(scopix::PlaybackMode());
+    FreePassports();
+    host.ProjectClosed();
+    EXPECT_FALSE(scopix::PlaybackMode());
+    EXPECT_FALSE(host.IsPlaybackMode());
+
+    TPassp p = valueRecord(TPasspHead::make(0, 1, 7, 10), 1);
+    QString err;
+    EXPECT_TRUE(host.WritePassport(&p, err));
+    EXPECT_EQ(err, QStringLiteral("OK"));
+}
