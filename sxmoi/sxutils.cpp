@@ -1,5 +1,8 @@
 #include "sxutils.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <charconv>
 #include <cmath>
 
@@ -158,6 +161,19 @@ quint32 ColorToWin(const QColor &color)
 int RoundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
+}
+
+QString EntryIgnoringCase(const QString &dir, const QString &name)
+{
+    const QString exact = QDir(dir).filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(dir).filePath(e);
+    return exact;
 }
 
 } // namespace sx

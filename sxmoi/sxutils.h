@@ -1,7 +1,8 @@
 #pragma once
 
 // Text forms shared by every file the system writes: GUIDs, hex blocks, reals,
-// Booleans and Windows colour numbers. One implementation for all modules.
+// Booleans and Windows colour numbers; and file names looked up in any case.
+// One implementation for all modules.
 
 #include "sxmoiglobal.h"
 
@@ -44,5 +45,9 @@ SXMOI_EXPORT quint32 ColorToWin(const QColor &color);
 
 // Halves go to the even neighbour.
 SXMOI_EXPORT int RoundHalfEven(double value);
+
+// The entry of dir named like name in any case (projects copied from Windows
+// may differ in case); dir/name when there is none.
+SXMOI_EXPORT QString EntryIgnoringCase(const QString &dir, const QString &name);
 
 } // namespace sx

@@ -40,8 +40,8 @@ QStringList mnemoFileNames(const QString &folder)
 QString TMnemoListFile::MnemoFolder(const QString &projectFile)
 {
     const QString scopix =
-        mnxml::EntryIgnoringCase(QFileInfo(projectFile).absolutePath(), QStringLiteral("Scopix"));
-    return mnxml::EntryIgnoringCase(scopix, QStringLiteral("Mnemos"));
+        sx::EntryIgnoringCase(QFileInfo(projectFile).absolutePath(), QStringLiteral("Scopix"));
+    return sx::EntryIgnoringCase(scopix, QStringLiteral("Mnemos"));
 }
 
 bool TMnemoListFile::ReadEntryFromMnemoFile(const QString &fileName, TMnemoListEntry &entry)
@@ -135,7 +135,7 @@ void TMnemoListFile::LoadMnemoListBranch(const QDomElement &node, int treeNode,
                     continue;
                 TMnemoListEntry entry;
                 entry.ID = *id;
-                entry.FileName = mnxml::EntryIgnoringCase(folder, idText + QStringLiteral(".xml"));
+                entry.FileName = sx::EntryIgnoringCase(folder, idText + QStringLiteral(".xml"));
                 entry.Name = mnxml::ChildText(e, QStringLiteral("Name"));
                 entry.Comments = mnxml::ChildText(e, QStringLiteral("Comments"));
                 // A bad Engineering or PopUp drops the entry, so the mnemo is taken up
@@ -168,7 +168,7 @@ TMnemoListFile::Result TMnemoListFile::LoadMnemoList(const QString &projectFile,
     const QString folder = MnemoFolder(projectFile);
     QDir().mkpath(folder);
     Result result;
-    result.fileName = mnxml::EntryIgnoringCase(folder, ListFileName);
+    result.fileName = sx::EntryIgnoringCase(folder, ListFileName);
 
     QByteArray content;
     {

@@ -1,6 +1,7 @@
 #include "mnemoxml.h"
 
 #include "sxutils.h"
+#include "xmltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,7 @@ bool OptionalBool(const QDomElement &parent, const QString &name)
 
 QDomElement AppendText(QDomElement parent, const QString &name, const QString &text)
 {
-    QDomDocument doc = parent.ownerDocument();
-    QDomElement e = doc.createElement(name);
-    if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
-    parent.appendChild(e);
-    return e;
+    return scopix::AppendTextElement(parent, name, text);
 }
 
 void SetChildText(QDomElement parent, const QString &name, const QString &text)
@@ -199,19 +195,6 @@ bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *err
         return false;
     }
     return true;
-}
-
-QString EntryIgnoringCase(const QString &dir, const QString &name)
-{
-    const QString exact = QDir(dir).filePath(name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(dir).filePath(e);
-    return exact;
 }
 
 } // namespace mnxml

@@ -6,6 +6,7 @@
 
 #include "passprecords.h"
 #include "sxclasses.h"
+#include "sxutils.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -68,8 +69,7 @@ bool BackupFile(const QString &fileName);
 // UTF-8 with an XML declaration, written atomically. False with error set on failure.
 bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *error);
 
-// The entry of dir named like name in any case (projects copied from Windows
-// may differ in case); dir/name when there is none.
-QString EntryIgnoringCase(const QString &dir, const QString &name);
+// Kept under this name too: the mnemo view looks its folders up through it.
+using sx::EntryIgnoringCase;
 
 } // namespace mnxml

@@ -22,26 +22,12 @@ struct PasspFileError
     QString text;
 };
 
-// The entry of dir named like name, in any case; name itself when there is none.
-QString entryIgnoringCase(const QString &dir, const QString &name)
-{
-    const QString exact = QDir(dir).filePath(name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(dir).filePath(e);
-    return exact;
-}
-
 QString resolveFolder(const QString &passpFolder)
 {
     const QFileInfo fi(passpFolder);
     if (fi.exists() || passpFolder.isEmpty())
         return passpFolder;
-    return entryIgnoringCase(fi.path(), fi.fileName());
+    return sx::EntryIgnoringCase(fi.path(), fi.fileName());
 }
 
 // Where a passport or group is in the file, for the error texts.
@@ -283,7 +269,7 @@ std::function<void()> &loadHook()
 
 QString PasspFilePath(const QString &passpFolder)
 {
-    return entryIgnoringCase(resolveFolder(passpFolder), PasspFileName);
+    return sx::EntryIgnoringCase(resolveFolder(passpFolder), PasspFileName);
 }
 
 TPasspLoadResult LoadPassportFile(TPasspStore &store, const QString &filePath)
@@ -385,7 +371,7 @@ bool SavePassportFile(const TPasspStore &store, const QString &passpFolder, QStr
     }
     // Through a temporary file and a rename: a crash or a full disk never leaves
     // a truncated passport file.
-    QSaveFile file(entryIgnoringCase(folder, PasspFileName));
+    QSaveFile file(sx::EntryIgnoringCase(folder, PasspFileName));
     const QByteArray content = PassportFileContent(store);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <clocale>
 
 using namespace sx;
@@ -72,4 +76,37 @@ TEST(SxUtils, RoundsHalvesToEven)
     EXPECT_EQ(RoundHalfEven(3.5), 4);
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
     EXPECT_EQ(RoundHalfEven(2.6), 3);
+}
+
+TEST(SxUtils, EntryIgnoringCaseFindsFilesAndFoldersCopiedInAnotherCase)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("Scopix")));
+    for (const QString &name : {QStringLiteral("PASSP.XML"), QStringLiteral(".Hidden"),
+                                QStringLiteral("List.xml"), QStringLiteral("LIST.XML")}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    const struct
+    {
+        QString asked, found;
+    } cases[] = {
+        {QStringLiteral("Scopix"), QStringLiteral("Scopix")},
+        {QStringLiteral("scopix"), QStringLiteral("Scopix")},
+        {QStringLiteral("Passp.xml"), QStringLiteral("PASSP.XML")},
+        {QStringLiteral(".hidden"), QStringLiteral(".Hidden")},
+        // An entry of exactly that name wins over one differing only in case.
+        {QStringLiteral("LIST.XML"), QStringLiteral("LIST.XML")},
+        {QStringLiteral("List.xml"), QStringLiteral("List.xml")},
+        // Nothing alike: the name as asked, so a new file gets that name.
+        {QStringLiteral("Mnemos"), QStringLiteral("Mnemos")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EntryIgnoringCase(tmp.path(), c.asked), dir.filePath(c.found)) << qPrintable(c.asked);
+
+    EXPECT_EQ(EntryIgnoringCase(dir.filePath(QStringLiteral("missing")), QStringLiteral("a.xml")),
+              dir.filePath(QStringLiteral("missing/a.xml")));
 }
