@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -60,7 +61,7 @@ class FakeEnvironment : public THostEnvironment
 {
 public:
     bool AdjustMode() override { return adjust; }
-    int PollingPeriod() override { return 250; }
+    int PollingPeriod() override { return pollingPeriod; }
     int ControlTimeout() override { return 1234; }
     QString ProjectFileName() override { return projectFile; }
     bool HasCurrentMnemo() override { return !currentMnemo.isNull(); }
@@ -112,6 +113,16 @@ public:
         return writeResult;
     }
     QDomDocument *ViewSettings() override { return settings.isNull() ? nullptr : &settings; }
+    void ShowPasspInfoWindow(const TPasspHead &head, int x, int y) override
+    {
+        infoWindow.append(QStringLiteral("show %1 %2,%3").arg(head.passpID()).arg(x).arg(y));
+    }
+    void ClosePasspInfoWindow() override { infoWindow.append(QStringLiteral("close")); }
+    bool IsLoadingMnemo(QObject *owner) override { return owner && owner == loadingMnemo; }
+    void AddMnemoLoadError(QObject *owner, const QString &text) override
+    {
+        loadErrors.append({owner, text});
+    }
 
     bool adjust = false;
     QString projectFile;
@@ -137,4 +148,8 @@ public:
     bool writePumped = false;
     QString writeResult = QStringLiteral("OK");
     QDomDocument settings;
+    int pollingPeriod = 250;
+    QStringList infoWindow;
+    QObject *loadingMnemo = nullptr;
+    QList<QPair<QObject *, QString>> loadErrors;
 };

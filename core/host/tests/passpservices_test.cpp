@@ -6,6 +6,8 @@
 #include "sxcontrolhost.h"
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <functional>
 
 namespace {
@@ -389,4 +391,40 @@ TEST_F(PasspServicesTest, ProjectCloseEndsPlaybackSoTheNextProjectCanWrite)
     QString err;
     EXPECT_TRUE(host.WritePassport(&p, err));
     EXPECT_EQ(err, QStringLiteral("OK"));
+}
+
+TEST_F(PasspServicesTest, AdjustModeFromTheStartCreatesNoHostGroup)
+{
+    env.adjust = true;
+    EXPECT_EQ(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
+    EXPECT_EQ(host.PollHandle(), -1);
+    EXPECT_EQ(host.RecordCount(), 0);
+}
+
+TEST_F(PasspServicesTest, HostGroupFollowsTheProjectsPollingPeriod)
+{
+    host.PollPeriodChanged(); // no group yet: nothing to change
+    EXPECT_EQ(host.PollHandle(), -1);
+    ASSERT_NE(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
+    TPollingGroup *group = PollingGroups().group(host.PollHandle());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Timer->interval(), 250);
+    EXPECT_TRUE(group->Timer->isActive());
+    env.pollingPeriod = 700;
+    host.PollPeriodChanged();
+    EXPECT_EQ(group->Timer->interval(), 700);
+}
+
+TEST_F(PasspServicesTest, PlaybackRefusesBeforeTheRightIsAskedOrAnythingIsJournalled)
+{
+    TPassp p = valueRecord(TPasspHead::make(0, 1, 7, 10), 1);
+    p.State = 40;
+    scopix::SetPlaybackMode(true);
+    QString err;
+    EXPECT_FALSE(host.WritePassport(&p, err));
+    EXPECT_EQ(err, QStringLiteral("В режиме просмотра истории управление запрещено"));
+    EXPECT_TRUE(rights.asked.isEmpty());
+    EXPECT_TRUE(journal.entries.isEmpty());
+    EXPECT_TRUE(env.writes.isEmpty());
+    EXPECT_EQ(p.State, 40);
 }

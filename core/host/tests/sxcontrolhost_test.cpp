@@ -295,3 +295,52 @@ TEST_F(HostTest, EventsAndRightsGoThroughTheHooks)
     host.GardexGetUserName(user);
     EXPECT_EQ(user, QStringLiteral("оператор"));
 }
+
+TEST_F(HostTest, PasspInfoWindowFollowsAdjustModeAndTheHideSetting)
+{
+    const TPasspHead head = TPasspHead::make(0, 1, 7, 10);
+    const QStringList shown{QStringLiteral("close"), QStringLiteral("show 10 5,6")};
+    struct Case
+    {
+        const char *name;
+        bool withHead, adjust, hide;
+        QStringList expected;
+    } cases[] = {
+        {"no head", false, true, false, {}},
+        {"run mode, hidden", true, false, true, {}},
+        {"run mode, shown", true, false, false, shown},
+        {"adjust mode ignores the setting", true, true, true, shown},
+    };
+    const scopix::TSettings saved = scopix::Settings();
+    for (const Case &c : cases) {
+        env.infoWindow.clear();
+        env.adjust = c.adjust;
+        scopix::Settings().HidePasspInfoForm = c.hide;
+        host.ShowPasspInfo(c.withHead ? &head : nullptr, 5, 6);
+        EXPECT_EQ(env.infoWindow, c.expected) << c.name;
+    }
+    scopix::Settings() = saved;
+    env.infoWindow.clear();
+    host.ClosePasspInfo();
+    EXPECT_EQ(env.infoWindow, QStringList{QStringLiteral("close")});
+}
+
+TEST_F(HostTest, LoadErrorsGoOnlyToTheMnemoBeingLoaded)
+{
+    QWidget loading, loaded, orphan;
+    QWidget *loadingControl = new QWidget(&loading);
+    QWidget *loadedControl = new QWidget(&loaded);
+    env.loadingMnemo = &loading;
+
+    EXPECT_TRUE(host.IsMnemoLoading(loadingControl));
+    EXPECT_TRUE(host.AddMnemoLoadError(loadingControl, QStringLiteral("нет файла")));
+    ASSERT_EQ(env.loadErrors.size(), 1);
+    EXPECT_EQ(env.loadErrors[0].first, &loading);
+    EXPECT_EQ(env.loadErrors[0].second, QStringLiteral("нет файла"));
+
+    for (QWidget *control : {loadedControl, &orphan}) {
+        EXPECT_FALSE(host.IsMnemoLoading(control));
+        EXPECT_FALSE(host.AddMnemoLoadError(control, QStringLiteral("x")));
+    }
+    EXPECT_EQ(env.loadErrors.size(), 1);
+}
