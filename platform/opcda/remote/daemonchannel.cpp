@@ -232,9 +232,10 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         auto send = notify;
         const HRESULT32 code = m_backend->advise(
             serverId, group,
-            [send, serverId](const DataNotification &n) {
+            [send, serverId, group](const DataNotification &n) {
                 DataNotification copy = n;
                 copy.serverId = serverId;
+                copy.serverGroup = group;
                 if (send)
                     send(EncodeNotification(copy));
             },

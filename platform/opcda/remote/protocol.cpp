@@ -70,7 +70,8 @@ WireValue ReadValue(WireReader &r)
 QByteArray EncodeNotification(const DataNotification &n)
 {
     WireWriter w;
-    w.u16(quint16(n.kind)).u32(n.serverId).u32(n.groupClientHandle).u32(n.transactionId);
+    w.u16(quint16(n.kind)).u32(n.serverId).u32(n.serverGroup).u32(n.groupClientHandle);
+    w.u32(n.transactionId);
     w.i32(n.masterQuality).i32(n.masterError).u32(quint32(n.items.size()));
     for (const ItemState &s : n.items) {
         w.u32(s.clientHandle);
@@ -88,6 +89,7 @@ bool DecodeNotification(const QByteArray &data, const WireLimits &limits, DataNo
         return false;
     out->kind = NotifyKind(kind);
     out->serverId = r.u32();
+    out->serverGroup = r.u32();
     out->groupClientHandle = r.u32();
     out->transactionId = r.u32();
     out->masterQuality = r.i32();

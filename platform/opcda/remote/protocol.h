@@ -3,7 +3,8 @@
 // The calls that travel to the daemon, shaped after the server interfaces the
 // client proxy forwards. A request is: op (u16), server id (u32), arguments.
 // A reply is: result code (i32), then the outputs of that op. Notifications
-// are: kind (u16), server id (u32), group client handle (u32), items.
+// are: kind (u16), server id (u32), server group (u32), group client handle
+// (u32), items.
 
 #include "wire.h"
 
@@ -98,6 +99,9 @@ struct DataNotification
 {
     NotifyKind kind = NotifyKind::DataChange;
     quint32 serverId = 0;
+    // The group the callback was advised on: client group handles need not
+    // be unique among a server's groups.
+    quint32 serverGroup = 0;
     quint32 groupClientHandle = 0;
     quint32 transactionId = 0;
     HRESULT32 masterQuality = 0;

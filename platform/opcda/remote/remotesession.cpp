@@ -77,7 +77,6 @@ HRESULT32 RemoteServerSession::addGroup(const GroupArgs &a, GroupResult *result)
     result->offered = r.u32();
     if (!r.atEnd())
         return hr::E_FAIL_;
-    m_groupOfClientHandle.insert(a.clientGroup, result->serverGroup);
     return code;
 }
 
@@ -86,8 +85,6 @@ HRESULT32 RemoteServerSession::removeGroup(quint32 serverGroup, bool force)
     // Whatever the daemon answers, nothing more is delivered for this group:
     // callbacks already queued here are dropped as they come out.
     m_sinks.remove(serverGroup);
-    for (auto it = m_groupOfClientHandle.begin(); it != m_groupOfClientHandle.end();)
-        it = it.value() == serverGroup ? m_groupOfClientHandle.erase(it) : std::next(it);
     QByteArray reply;
     return invoke(Op::RemoveGroup, WireWriter().u32(serverGroup).boolean(force).take(), &reply);
 }
@@ -336,10 +333,7 @@ void RemoteServerSession::onNotify(const QByteArray &payload)
     DataNotification n;
     if (!DecodeNotification(payload, m_limits, &n) || n.serverId != m_serverId)
         return;
-    const auto group = m_groupOfClientHandle.constFind(n.groupClientHandle);
-    if (group == m_groupOfClientHandle.constEnd())
-        return;
-    const auto sink = m_sinks.constFind(group.value());
+    const auto sink = m_sinks.constFind(n.serverGroup);
     if (sink != m_sinks.constEnd()) {
         const Sink copy = sink.value(); // the sink may remove its own group
         copy(n);

@@ -71,8 +71,7 @@ private:
     WireLimits m_limits;
     quint32 m_serverId = 0;
     quint32 m_offers = 0;
-    QHash<quint32, quint32> m_groupOfClientHandle; // client group handle -> server group
-    QHash<quint32, Sink> m_sinks;                  // server group -> callback
+    QHash<quint32, Sink> m_sinks; // server group -> callback
 };
 
 } // namespace scopix::opcda::remote

@@ -655,6 +655,40 @@ TEST_P(OpcConformance, FirstCallbackAfterAdviseAndNoneAfterRemove)
     EXPECT_FALSE(calls.reentered);
 }
 
+// OPC lets two groups of one server carry the same client group handle; each
+// callback still belongs to the group it was advised on.
+TEST_P(OpcConformance, GroupsWithTheSameClientHandleKeepTheirOwnCallbacks)
+{
+    startMachine();
+    auto object = createServer(kMainClsid);
+    Group a = MakeGroup(object, {QStringLiteral("Analog.Temp")}, 200, QStringLiteral("A"));
+    Group b = MakeGroup(object, {QStringLiteral("Top")}, 200, QStringLiteral("B"));
+    ASSERT_NE(a.handle, b.handle);
+    Calls callsA, callsB;
+    HRESULT hr = E_FAIL;
+    AdviseOn(a, std::make_shared<Sink>(&callsA), &hr);
+    ASSERT_EQ(hr, S_OK);
+    AdviseOn(b, std::make_shared<Sink>(&callsB), &hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(
+        WaitFor([&] { return !callsA.changes.isEmpty() && !callsB.changes.isEmpty(); }, 5000));
+    for (const auto &c : callsA.changes)
+        EXPECT_EQ(c.values, QList<OpcVariant>{OpcVariant::fromR4(12)});
+    for (const auto &c : callsB.changes)
+        EXPECT_EQ(c.values, QList<OpcVariant>{OpcVariant::fromUI2(5)});
+
+    // Removing one leaves the other's callbacks flowing to it alone.
+    ASSERT_EQ(b.server->RemoveGroup(b.handle, false), S_OK);
+    const qsizetype seenB = callsB.changes.size();
+    QList<HRESULT> errors;
+    ASSERT_EQ(Query<IOPCSyncIO>(a.unknown)->Write({a.results[0].hServer}, {OpcVariant::fromR4(13)},
+                                                  &errors),
+              S_OK);
+    ASSERT_TRUE(WaitFor(
+        [&] { return callsA.changes.last().values == QList{OpcVariant::fromR4(13)}; }, 5000));
+    EXPECT_EQ(callsB.changes.size(), seenB);
+}
+
 TEST_P(OpcConformance, NoFirstCallbackWhenSwitchedOff)
 {
     startMachine();
