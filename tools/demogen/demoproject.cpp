@@ -1,5 +1,6 @@
 #include "demoproject.h"
 
+#include "mnemobind.h"
 #include "mnemofile.h"
 #include "mnemolist.h"
 #include "mnemoobject.h"
@@ -20,7 +21,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
 namespace demo {
 
@@ -51,52 +51,6 @@ std::array<int, 4> Colors(std::initializer_list<int> first)
         c[static_cast<size_t>(i++)] = v;
     return c;
 }
-
-// Owner of the objects while they are written: a hidden widget at scale 1.
-class Sheet : public scopix::TMnemoObjectOwner
-{
-public:
-    QWidget *ObjectsParent() override { return &widget; }
-    double MnemoScale() const override { return 1.0; }
-    QWidget widget;
-};
-
-class ObjectsHost : public TMnemoObjectHost
-{
-public:
-    std::vector<std::unique_ptr<scopix::TMnemoObject>> objects;
-
-    void LoadObject(const QDomElement &, int) override
-    {
-        throw TMnemoError(QStringLiteral("write only"));
-    }
-    void SaveObjects(QDomElement controls) override
-    {
-        for (const auto &o : objects)
-            o->SaveToXML(controls);
-    }
-    QWidget *ControlByID(const QUuid &id) const override
-    {
-        for (const auto &o : objects)
-            if (o->ID == id)
-                return o->Control();
-        return nullptr;
-    }
-    std::optional<QUuid> IDOfControl(const QWidget *control) const override
-    {
-        for (const auto &o : objects)
-            if (o->Control() == control)
-                return o->ID;
-        return std::nullopt;
-    }
-    std::optional<QRectF> BoundsOfControl(const QWidget *control) const override
-    {
-        for (const auto &o : objects)
-            if (o->Control() == control)
-                return QRectF(o->Left, o->Top, o->Width, o->Height);
-        return std::nullopt;
-    }
-};
 
 bool Fail(QString *error, const QString &text)
 {
@@ -186,17 +140,17 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
     if (!cls || !cls->ClassRef)
         return Fail(error, QStringLiteral("the PhaseHist class is not loaded"));
 
-    Sheet sheet;
-    ObjectsHost host;
+    // The host takes a package use for each object and gives it back when done.
+    scopix::TMnemoObjectsHost host;
     for (const Hist &h : m.hists) {
-        auto o = std::make_unique<scopix::TMnemoObject>(*cls, &sheet);
-        o->ID = h.id;
-        o->Name = h.name;
-        o->Left = h.left;
-        o->Top = h.top;
-        o->Width = h.width;
-        o->Height = h.height;
-        QWidget *c = o->Control();
+        scopix::TMnemoObject &o = host.AddObject(*cls);
+        o.ID = h.id;
+        o.Name = h.name;
+        o.Left = h.left;
+        o.Top = h.top;
+        o.Width = h.width;
+        o.Height = h.height;
+        QWidget *c = o.Control();
         c->setProperty("Transparent", false);
         c->setProperty("BkColor", Track);
         c->setProperty("PasspQuan", static_cast<int>(h.heads.size()));
@@ -211,7 +165,6 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
         }
         c->setProperty("ShowAlarms", h.showAlarms);
         c->setProperty("MaxValue", h.maxValue);
-        host.objects.push_back(std::move(o));
     }
 
     TMnemoFileData data;

@@ -5,10 +5,12 @@
 #include "demoproject.h"
 
 #include "inifile.h"
+#include "mnemobind.h"
 #include "mnemofile.h"
 #include "mnemolist.h"
 #include "mnemoobject.h"
 #include "mnemoxml.h"
+#include "mobpl.h"
 #include "moclasses.h"
 #include "passpfile.h"
 #include "passpstore.h"
@@ -26,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 using namespace scopix;
 
@@ -67,30 +68,6 @@ protected:
     static inline QString loadError;
 };
 
-// Creates the objects of a mnemo file as the mnemo would, without showing them.
-class ReadingHost : public TMnemoObjectHost, public TMnemoObjectOwner
-{
-public:
-    QWidget sheet;
-    std::vector<std::unique_ptr<TMnemoObject>> objects;
-
-    QWidget *ObjectsParent() override { return &sheet; }
-    double MnemoScale() const override { return 1.0; }
-    void LoadObject(const QDomElement &control, int) override
-    {
-        TMOClass *cls = WorkingMOClassList().FindByID(QUuid(control.attribute("ClassID")));
-        if (!cls)
-            throw TMnemoError("no class " + control.attribute("ClassID"));
-        auto o = std::make_unique<TMnemoObject>(*cls, this);
-        o->LoadFromXML(control, true);
-        objects.push_back(std::move(o));
-    }
-    void SaveObjects(QDomElement) override {}
-    QWidget *ControlByID(const QUuid &) const override { return nullptr; }
-    std::optional<QUuid> IDOfControl(const QWidget *) const override { return std::nullopt; }
-    std::optional<QRectF> BoundsOfControl(const QWidget *) const override { return std::nullopt; }
-};
-
 struct TreeRecorder : TMnemoTreeSink
 {
     QStringList lines;
@@ -123,6 +100,18 @@ TEST_F(DemoProject, CommittedFilesAreWhatTheGeneratorWrites)
     }
     // Nothing else lies beside them but the simulation config.
     EXPECT_FALSE(QFile::exists(path("Scopix/Mnemos/MnemoList.~xml")));
+}
+
+TEST_F(DemoProject, WritingGivesBackEveryPackageUseItTook)
+{
+    const TMOBPL *bpl = MOBPLList().Find(QStringLiteral("PhaseHist.bpl"));
+    ASSERT_NE(bpl, nullptr);
+    const int uses = bpl->RefCount;
+    ASSERT_GT(uses, 0);
+    QString error;
+    ASSERT_TRUE(demo::WriteDemoProject(qEnvironmentVariable("SCOPIX_TEST_WORK") + "/uses", &error))
+        << error.toStdString();
+    EXPECT_EQ(bpl->RefCount, uses);
 }
 
 TEST_F(DemoProject, ProjectFileOpensAsAProject)
@@ -218,14 +207,15 @@ TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
     for (const demo::Mnemo &m : demo::Mnemos()) {
         SCOPED_TRACE(m.name.toStdString());
         TMnemoFileData data;
-        ReadingHost host;
+        // Creates the objects as the mnemo would, without showing them.
+        TMnemoObjectsHost host;
         ASSERT_TRUE(
             TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
         EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
-        ASSERT_EQ(host.objects.size(), size_t(m.hists.size()));
+        ASSERT_EQ(host.Objects().Count(), m.hists.size());
         int moving = 0;
-        for (const auto &o : host.objects) {
-            QWidget *c = o->Control();
+        for (int o = 0; o < host.Objects().Count(); ++o) {
+            QWidget *c = host.Objects().GetItem(o)->Control();
             EXPECT_EQ(c->metaObject()->className(), QByteArray("TPhaseHist"));
             const int quan = c->property("PasspQuan").toInt();
             for (int i = 1; i <= quan; ++i) {
