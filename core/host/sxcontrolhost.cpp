@@ -891,7 +891,14 @@ int T_SXControl::AddEventToAnalogControlGroupUsr(const QString &Text, const QStr
 
 bool T_SXControl::GetAlarm(const TPasspHead &Head, TAlarmState &State)
 {
-    return m_env->HasAlarmProvider() && m_env->GetAlarm(Head, State);
+    // Callers reuse one state across calls: every answer sets it.
+    State = TAlarmState();
+    if (PlaybackMode())
+        return true; // history shows no live alarms
+    if (m_env->HasAlarmProvider() && m_env->GetAlarm(Head, State))
+        return true;
+    State = TAlarmState();
+    return false;
 }
 
 int T_SXControl::SwitchAlarmCheckBack(const TPasspHead &Head)
@@ -910,7 +917,7 @@ int T_SXControl::CheckBackAlarm(const TPasspHead &Head, int Value)
 
 bool T_SXControl::IsMnemoAlarming(const QUuid &ID)
 {
-    if (!m_env->HasAlarmProvider())
+    if (PlaybackMode() || !m_env->HasAlarmProvider())
         return false;
     const TParamAddrList *list = m_env->MnParamAddrList(ID);
     if (!list)

@@ -344,3 +344,38 @@ TEST_F(HostTest, LoadErrorsGoOnlyToTheMnemoBeingLoaded)
     }
     EXPECT_EQ(env.loadErrors.size(), 1);
 }
+
+TEST_F(HostTest, GetAlarmSetsTheStateOnEveryAnswer)
+{
+    env.alarms.insert(11, {true, false});
+    struct Case
+    {
+        const char *name;
+        bool provider, playback;
+        int passp;
+        bool result, active, checkedBack;
+    } cases[] = {
+        {"no provider", false, false, 11, false, false, false},
+        {"provider, alarm", true, false, 11, true, true, false},
+        {"provider, no record", true, false, 12, false, false, false},
+        {"playback", true, true, 11, true, false, false},
+    };
+    for (const Case &c : cases) {
+        env.alarmProvider = c.provider;
+        scopix::SetPlaybackMode(c.playback);
+        TAlarmState state{true, true}; // left over from an earlier call
+        EXPECT_EQ(host.GetAlarm(TPasspHead::make(1, 1, 2, std::uint16_t(c.passp)), state), c.result)
+            << c.name;
+        EXPECT_EQ(state.Active, c.active) << c.name;
+        EXPECT_EQ(state.CheckedBack, c.checkedBack) << c.name;
+    }
+
+    const QUuid mnemo = QUuid::createUuid();
+    env.listedMnemo = mnemo;
+    env.addrList.AddParamAddr(1, 1, 2, 11);
+    env.alarmProvider = true;
+    scopix::SetPlaybackMode(false);
+    EXPECT_TRUE(host.IsMnemoAlarming(mnemo));
+    scopix::SetPlaybackMode(true);
+    EXPECT_FALSE(host.IsMnemoAlarming(mnemo));
+}
