@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +271,46 @@ TEST(DaemonLoss, KilledDaemonFailsTheNextCallsAndIsReportedOnce)
     server.reset();
     group.reset();
     connection.reset();
+}
+
+// A daemon that dies while a call waits for it ends that call at once, long
+// before its time-out.
+TEST(DaemonLoss, DaemonKilledDuringACallEndsTheCall)
+{
+    WriteFile(WorkPath("hang.json"), R"({"items": [
+        {"name": "Hang", "type": "VT_R4", "access": "rw", "faults": {"writeHangMs": 600000}}]})");
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress,
+                        {"--simulation", WorkPath("hang.json"), "--progid", "Remote.Hang.1",
+                         "--clsid", kOneClsid.toString()},
+                        DaemonEnv()))
+        << qPrintable(d.error());
+    std::shared_ptr<IUnknown> object;
+    ASSERT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object), S_OK);
+    auto connection = Query<remote::IRemoteConnection>(object);
+    ASSERT_TRUE(connection);
+    connection->setCallTimeoutMs(30000);
+    QSignalSpy lost(connection->session(), &remote::RemoteServerSession::connectionLost);
+    auto server = Query<IOPCServer>(object);
+    OPCHANDLE handle = 0;
+    DWORD rate = 0;
+    std::shared_ptr<IUnknown> group;
+    ASSERT_EQ(server->AddGroup("Grp0", true, 1000, 0, nullptr, nullptr, 0, &handle, &rate,
+                               IID_IOPCItemMgt, &group),
+              S_OK);
+    OPCITEMDEF def;
+    def.szItemID = QStringLiteral("Hang");
+    QList<OPCITEMRESULT> results;
+    QList<HRESULT> errors;
+    ASSERT_EQ(Query<IOPCItemMgt>(group)->AddItems({def}, &results, &errors), S_OK);
+
+    QTimer::singleShot(300, [&d] { d.kill(); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(
+        Query<IOPCSyncIO>(group)->Write({results[0].hServer}, {OpcVariant::fromR4(1)}, &errors),
+        RPC_E_DISCONNECTED);
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }, 3000));
+    EXPECT_EQ(lost.count(), 1);
 }
