@@ -2,12 +2,11 @@
 // data callback in this process: every item changes at every update, the
 // group runs at the fastest rate, and the figure is items delivered per second.
 
+#include "opcbench.h"
 #include "opcinterfaces.h"
 #include "simserver.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -15,71 +14,17 @@ using namespace scopix::opcda;
 
 namespace {
 
-class CountingSink : public IOPCDataCallback
-{
-public:
-    qint64 items = 0;
-    qint64 calls = 0;
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &h,
-                         const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                         const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        items += h.size();
-        ++calls;
-        return S_OK;
-    }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
-};
-
 void BM_InProcessValueChanges(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    QJsonArray items;
-    for (int i = 0; i < n; ++i)
-        items.append(QJsonObject{
-            {"name", QStringLiteral("I%1").arg(i)},
-            {"type", "VT_R4"},
-            {"generator", QJsonObject{{"kind", "steps"},
-                                      {"repeat", true},
-                                      {"steps", QJsonArray{QJsonObject{{"value", i}},
-                                                           QJsonObject{{"value", i + 0.5}}}}}}});
     std::shared_ptr<IUnknown> object;
-    if (CreateSimulationServer(QJsonObject{{"minUpdateRate", 1}, {"items", items}}, "Bench",
-                               &object) != S_OK) {
+    if (CreateSimulationServer(bench::SteppingItemsConfig(n), "Bench", &object) != S_OK) {
         state.SkipWithError("server not created");
         return;
     }
     auto server = Query<IOPCServer>(object);
-    OPCHANDLE hGroup = 0;
-    DWORD rate = 0;
-    std::shared_ptr<IUnknown> group;
-    server->AddGroup("G", true, 1, 0, nullptr, nullptr, 0, &hGroup, &rate, IID_IOPCItemMgt, &group);
-    QList<OPCITEMDEF> defs;
-    for (int i = 0; i < n; ++i) {
-        OPCITEMDEF d;
-        d.szItemID = QStringLiteral("I%1").arg(i);
-        d.hClient = OPCHANDLE(i);
-        defs.append(d);
-    }
-    QList<OPCITEMRESULT> results;
-    QList<HRESULT> errors;
-    Query<IOPCItemMgt>(group)->AddItems(defs, &results, &errors);
-    auto sink = std::make_shared<CountingSink>();
-    std::shared_ptr<IConnectionPoint> point;
-    Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback, &point);
-    DWORD cookie = 0;
-    point->Advise(sink, &cookie);
+    auto sink = std::make_shared<bench::CountingSink>();
+    const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
 
     for (auto _ : state) {
         const qint64 before = sink->calls;
@@ -89,7 +34,7 @@ void BM_InProcessValueChanges(benchmark::State &state)
     state.counters["changes/s"] =
         benchmark::Counter(double(sink->items), benchmark::Counter::kIsRate);
     state.counters["items/update"] = double(sink->items) / double(std::max<qint64>(1, sink->calls));
-    server->RemoveGroup(hGroup, true);
+    server->RemoveGroup(g.hGroup, true);
 }
 
 BENCHMARK(BM_InProcessValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();

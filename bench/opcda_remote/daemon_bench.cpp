@@ -4,13 +4,13 @@
 // delivered per second (the in-process figure is bench_opcda's).
 
 #include "daemonprocess.h"
+#include "opcbench.h"
 #include "opcinterfaces.h"
 #include "remoteproxy.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -23,45 +23,9 @@ namespace {
 
 const QUuid kBenchClsid{"{C3000000-0000-4000-8000-0000000000BE}"};
 
-class CountingSink : public IOPCDataCallback
-{
-public:
-    qint64 items = 0;
-    qint64 calls = 0;
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &h,
-                         const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                         const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        items += h.size();
-        ++calls;
-        return S_OK;
-    }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
-};
-
 void BM_DaemonValueChanges(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    QJsonArray items;
-    for (int i = 0; i < n; ++i)
-        items.append(QJsonObject{
-            {"name", QStringLiteral("I%1").arg(i)},
-            {"type", "VT_R4"},
-            {"generator", QJsonObject{{"kind", "steps"},
-                                      {"repeat", true},
-                                      {"steps", QJsonArray{QJsonObject{{"value", i}},
-                                                           QJsonObject{{"value", i + 0.5}}}}}}});
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("bench.json"));
     {
@@ -70,7 +34,7 @@ void BM_DaemonValueChanges(benchmark::State &state)
             state.SkipWithError("config not written");
             return;
         }
-        f.write(QJsonDocument(QJsonObject{{"minUpdateRate", 1}, {"items", items}}).toJson());
+        f.write(QJsonDocument(bench::SteppingItemsConfig(n)).toJson());
         QFile reg(dir.filePath(QStringLiteral("servers.json")));
         if (!reg.open(QIODevice::WriteOnly)) {
             state.SkipWithError("registration not written");
@@ -95,25 +59,8 @@ void BM_DaemonValueChanges(benchmark::State &state)
         return;
     }
     auto server = Query<IOPCServer>(object);
-    OPCHANDLE hGroup = 0;
-    DWORD rate = 0;
-    std::shared_ptr<IUnknown> group;
-    server->AddGroup("G", true, 1, 0, nullptr, nullptr, 0, &hGroup, &rate, IID_IOPCItemMgt, &group);
-    QList<OPCITEMDEF> defs;
-    for (int i = 0; i < n; ++i) {
-        OPCITEMDEF d;
-        d.szItemID = QStringLiteral("I%1").arg(i);
-        d.hClient = OPCHANDLE(i);
-        defs.append(d);
-    }
-    QList<OPCITEMRESULT> results;
-    QList<HRESULT> errors;
-    Query<IOPCItemMgt>(group)->AddItems(defs, &results, &errors);
-    auto sink = std::make_shared<CountingSink>();
-    std::shared_ptr<IConnectionPoint> point;
-    Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback, &point);
-    DWORD cookie = 0;
-    point->Advise(sink, &cookie);
+    auto sink = std::make_shared<bench::CountingSink>();
+    const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
 
     for (auto _ : state) {
         const qint64 before = sink->calls;
@@ -128,7 +75,7 @@ void BM_DaemonValueChanges(benchmark::State &state)
     state.counters["changes/s"] =
         benchmark::Counter(double(sink->items), benchmark::Counter::kIsRate);
     state.counters["items/update"] = double(sink->items) / double(std::max<qint64>(1, sink->calls));
-    server->RemoveGroup(hGroup, true);
+    server->RemoveGroup(g.hGroup, true);
 }
 
 BENCHMARK(BM_DaemonValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();

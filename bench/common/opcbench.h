@@ -1,0 +1,90 @@
+#pragma once
+
+// Set-up shared by the OPC benchmarks: the same items, group and sink whether
+// the server runs in this process or in the daemon.
+
+#include "opcinterfaces.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace scopix::opcda::bench {
+
+// Counts what reaches the data callback; the other callbacks are not used.
+class CountingSink : public IOPCDataCallback
+{
+public:
+    qint64 items = 0;
+    qint64 calls = 0;
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &h,
+                         const QList<OpcVariant> &, const QList<OPCQUALITY> &,
+                         const QList<FILETIME> &, const QList<HRESULT> &) override
+    {
+        items += h.size();
+        ++calls;
+        return S_OK;
+    }
+    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
+                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
+                           const QList<FILETIME> &, const QList<HRESULT> &) override
+    {
+        return S_OK;
+    }
+    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
+                            const QList<HRESULT> &) override
+    {
+        return S_OK;
+    }
+    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
+};
+
+// The simulation config of n items I0..In-1, each changing at every update.
+inline QJsonObject SteppingItemsConfig(int n)
+{
+    QJsonArray items;
+    for (int i = 0; i < n; ++i)
+        items.append(QJsonObject{
+            {"name", QStringLiteral("I%1").arg(i)},
+            {"type", "VT_R4"},
+            {"generator", QJsonObject{{"kind", "steps"},
+                                      {"repeat", true},
+                                      {"steps", QJsonArray{QJsonObject{{"value", i}},
+                                                           QJsonObject{{"value", i + 0.5}}}}}}});
+    return QJsonObject{{"minUpdateRate", 1}, {"items", items}};
+}
+
+// An active group at the fastest rate holding I0..In-1 (client handle = index),
+// advised to sink. RemoveGroup(hGroup) ends it.
+struct AdvisedGroup
+{
+    OPCHANDLE hGroup = 0;
+    std::shared_ptr<IUnknown> group;
+    std::shared_ptr<IConnectionPoint> point;
+};
+
+inline AdvisedGroup AdviseItems(IOPCServer &server, int n,
+                                const std::shared_ptr<IOPCDataCallback> &sink)
+{
+    AdvisedGroup g;
+    DWORD rate = 0;
+    server.AddGroup("G", true, 1, 0, nullptr, nullptr, 0, &g.hGroup, &rate, IID_IOPCItemMgt,
+                    &g.group);
+    QList<OPCITEMDEF> defs;
+    for (int i = 0; i < n; ++i) {
+        OPCITEMDEF d;
+        d.szItemID = QStringLiteral("I%1").arg(i);
+        d.hClient = OPCHANDLE(i);
+        defs.append(d);
+    }
+    QList<OPCITEMRESULT> results;
+    QList<HRESULT> errors;
+    Query<IOPCItemMgt>(g.group)->AddItems(defs, &results, &errors);
+    Query<IConnectionPointContainer>(g.group)->FindConnectionPoint(IID_IOPCDataCallback, &g.point);
+    DWORD cookie = 0;
+    g.point->Advise(sink, &cookie);
+    return g;
+}
+
+} // namespace scopix::opcda::bench
