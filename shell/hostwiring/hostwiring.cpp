@@ -1,0 +1,420 @@
+#include "hostwiring.h"
+
+#include "mainform.h"
+#include "mnemobind.h"
+#include "mobpl.h"
+#include "passpwrite.h"
+#include "projectoptions.h"
+#include "remoteproxy.h"
+#include "startup.h"
+#include "sxcontrolhost.h"
+#include "sxforms.h"
+#include "sxutils.h"
+
+#include <QColorDialog>
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QRecursiveMutex>
+
+#include <memory>
+
+namespace scopix {
+
+namespace {
+
+const QString NoSuchMnemo = QStringLiteral("Нет мнемосхемы с таким идентификатором");
+
+TMnemo *MnemoOf(TMainForm *form, const QUuid &id)
+{
+    return form && !id.isNull() ? form->Mnemos().FindByGUID(id) : nullptr;
+}
+
+// Mnemo nodes of the whole tree from index 1, as the lookups search them.
+TTreeNode *NodeOf(TMainForm *form, const QUuid &id)
+{
+    return form && !id.isNull() ? form->Tree().FindMnemo(id) : nullptr;
+}
+
+QList<TTreeNode *> ShownMnemoNodes(TMainForm *form)
+{
+    QList<TTreeNode *> nodes;
+    if (!form)
+        return nodes;
+    for (TTreeNode *n : form->Tree().ShownNodes())
+        if (n->IsMnemo())
+            nodes << n;
+    return nodes;
+}
+
+// The list entry is what the tree read; a loaded mnemo may have been renamed since.
+QString NameOf(TMainForm *form, const TTreeNode *node)
+{
+    const TMnemo *m = MnemoOf(form, node->entry.ID);
+    return m ? m->Header().Name : node->entry.Name;
+}
+
+std::unique_ptr<TMainFormHostEnvironment> &AttachedEnvironment()
+{
+    static std::unique_ptr<TMainFormHostEnvironment> env;
+    return env;
+}
+
+} // namespace
+
+TMainFormHostEnvironment::TMainFormHostEnvironment(TMainForm &form) : m_form(&form)
+{
+}
+
+// ---- shell state and options ----
+
+bool TMainFormHostEnvironment::AdjustMode()
+{
+    return ShellState().AdjustMode;
+}
+
+QString TMainFormHostEnvironment::ProjectFileName()
+{
+    return ShellState().ProjectFileName;
+}
+
+QString TMainFormHostEnvironment::ProjectName()
+{
+    return ShellState().ProjectName;
+}
+
+int TMainFormHostEnvironment::PollingPeriod()
+{
+    return ProjectOptions().PollingPeriod;
+}
+
+int TMainFormHostEnvironment::ControlTimeout()
+{
+    return ProjectOptions().ControlTimeOut * 1000;
+}
+
+THostAlarmColors TMainFormHostEnvironment::AlarmColors()
+{
+    const TProjectOptions &o = ProjectOptions();
+    THostAlarmColors c;
+    c.Normal = quint32(o.NormalColor);
+    c.PMI = quint32(o.PMIColor);
+    c.PMA = quint32(o.PMAColor);
+    c.AMI = quint32(o.AMIColor);
+    c.AMA = quint32(o.AMAColor);
+    return c;
+}
+
+void *TMainFormHostEnvironment::CriticalSection()
+{
+    return Process().criticalSection;
+}
+
+void TMainFormHostEnvironment::RebootOnExit()
+{
+    ShellState().RebootOnExit = true;
+    if (m_form)
+        m_form->close();
+}
+
+QDomDocument *TMainFormHostEnvironment::ViewSettings()
+{
+    // Only the open project's settings: the document is empty without one.
+    QDomDocument *doc = Process().viewSettings;
+    if (!m_form || !m_form->ProjectOpen() || !doc || doc->documentElement().isNull())
+        return nullptr;
+    return doc;
+}
+
+int TMainFormHostEnvironment::LocalStationID()
+{
+    return GetLocalStationID(ShellState().ProjectFileName);
+}
+
+void TMainFormHostEnvironment::FillStationList(QStringList &list)
+{
+    FillStationsList(ShellState().ProjectFileName, list);
+}
+
+// ---- mnemos ----
+
+bool TMainFormHostEnvironment::HasCurrentMnemo()
+{
+    return m_form && m_form->CurrentMnemo();
+}
+
+QUuid TMainFormHostEnvironment::CurrentMnemoID()
+{
+    return HasCurrentMnemo() ? m_form->CurrentMnemo()->ID() : QUuid();
+}
+
+bool TMainFormHostEnvironment::CurrentMnemoPollGroups(int &fast, int &normal)
+{
+    fast = normal = -1;
+    if (!HasCurrentMnemo())
+        return false;
+    fast = m_form->CurrentMnemo()->FastGroup();
+    normal = m_form->CurrentMnemo()->NormalGroup();
+    return true;
+}
+
+QString TMainFormHostEnvironment::MnemoName(const QUuid &id)
+{
+    const TTreeNode *n = NodeOf(m_form, id);
+    return n ? NameOf(m_form, n) : NoSuchMnemo;
+}
+
+QString TMainFormHostEnvironment::MnemoComments(const QUuid &id)
+{
+    const TTreeNode *n = NodeOf(m_form, id);
+    if (!n)
+        return NoSuchMnemo;
+    const TMnemo *m = MnemoOf(m_form, id);
+    return m ? m->Header().Comments : n->entry.Comments;
+}
+
+QString TMainFormHostEnvironment::FullMnemoName(const QUuid &id)
+{
+    const TTreeNode *n = NodeOf(m_form, id);
+    if (!n)
+        return NoSuchMnemo;
+    QString path;
+    for (const TTreeNode *p = n->parent; p && p->parent; p = p->parent)
+        path.prepend(p->text + QLatin1Char('\\'));
+    return path + NameOf(m_form, n);
+}
+
+bool TMainFormHostEnvironment::MnemoExists(const QUuid &id)
+{
+    return MnemoOf(m_form, id) != nullptr;
+}
+
+bool TMainFormHostEnvironment::IsMnemoVisible(const QUuid &id)
+{
+    const TMnemo *m = MnemoOf(m_form, id);
+    return m && m->isVisible();
+}
+
+QUuid TMainFormHostEnvironment::LoadedMnemoID(QWidget *widget)
+{
+    if (!m_form || !widget)
+        return QUuid();
+    TMnemoList &list = m_form->Mnemos();
+    for (int i = 0; i < list.count(); ++i) {
+        TMnemo *m = list.GetItem(i);
+        if (m == widget)
+            return m->Loaded() ? m->ID() : QUuid();
+    }
+    return QUuid();
+}
+
+void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
+{
+    if (!MnemoOf(m_form, id))
+        return;
+    // Pop-up mnemos have no window of their own yet: a run-mode tree does not
+    // show them, so they are not shown.
+    for (TTreeNode *n : ShownMnemoNodes(m_form))
+        if (n->entry.ID == id) {
+            m_form->RunAction([form = m_form, n] { form->ShowMnemoNode(n); });
+            return;
+        }
+}
+
+QUuid TMainFormHostEnvironment::PrevMnemo(const QUuid &id)
+{
+    const QList<TTreeNode *> nodes = ShownMnemoNodes(m_form);
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+        if (nodes.at(i)->entry.ID == id)
+            return i > 0 ? nodes.at(i - 1)->entry.ID : QUuid();
+    return QUuid();
+}
+
+QUuid TMainFormHostEnvironment::NextMnemo(const QUuid &id)
+{
+    const QList<TTreeNode *> nodes = ShownMnemoNodes(m_form);
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (nodes.at(i)->entry.ID == id)
+            return i + 1 < nodes.size() ? nodes.at(i + 1)->entry.ID : QUuid();
+    return QUuid();
+}
+
+TParamAddrList *TMainFormHostEnvironment::MnParamAddrList(const QUuid &id)
+{
+    TMnemo *m = NodeOf(m_form, id) ? MnemoOf(m_form, id) : nullptr;
+    return m ? &m->Data().ParamList : nullptr;
+}
+
+bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
+{
+    const TTreeNode *n = NodeOf(m_form, id);
+    return n && n->IsPopUp();
+}
+
+bool TMainFormHostEnvironment::IsLoadingMnemo(QObject *owner)
+{
+    return owner && owner == MnemoBeingLoaded();
+}
+
+void TMainFormHostEnvironment::AddMnemoLoadError(QObject *owner, const QString &text)
+{
+    if (TMnemo *m = MnemoBeingLoaded(); m && owner == m)
+        m->LoadErrors().append(text);
+}
+
+bool TMainFormHostEnvironment::MnemoObjectGUID(QWidget *control, QUuid &id)
+{
+    auto *mnemo = control ? qobject_cast<TMnemo *>(control->parent()) : nullptr;
+    const TMnemoItem *item = mnemo ? mnemo->ObjectByControl(control) : nullptr;
+    if (!item)
+        return false;
+    id = item->ID();
+    return true;
+}
+
+bool TMainFormHostEnvironment::StartMnemoPlayback()
+{
+    if (!HasCurrentMnemo())
+        return false;
+    m_form->CurrentMnemo()->SetPlayback(true);
+    return true;
+}
+
+void TMainFormHostEnvironment::StopMnemoPlayback()
+{
+    if (HasCurrentMnemo())
+        m_form->CurrentMnemo()->SetPlayback(false);
+}
+
+void TMainFormHostEnvironment::SetMnemoPlaybackDateTime(TDateTime time)
+{
+    if (HasCurrentMnemo())
+        m_form->CurrentMnemo()->SetPlaybackTime(time);
+}
+
+// ---- shared dialogs ----
+
+bool TMainFormHostEnvironment::RunColorDialog(quint32 &color)
+{
+    QColorDialog *d = Process().colorDialog;
+    if (!d)
+        return false;
+    d->setCurrentColor(sx::ColorFromWin(color));
+    if (d->exec() != QDialog::Accepted)
+        return false;
+    color = sx::ColorToWin(d->selectedColor());
+    return true;
+}
+
+bool TMainFormHostEnvironment::RunFontDialog(QFont &font, bool effects)
+{
+    // Qt's font dialog always offers strike-out and underline; without effects
+    // the caller's ones are kept.
+    QFontDialog *d = Process().fontDialog;
+    if (!d)
+        return false;
+    d->setCurrentFont(font);
+    if (d->exec() != QDialog::Accepted)
+        return false;
+    QFont chosen = d->selectedFont();
+    if (!effects) {
+        chosen.setStrikeOut(font.strikeOut());
+        chosen.setUnderline(font.underline());
+    }
+    font = chosen;
+    return true;
+}
+
+bool TMainFormHostEnvironment::RunOpenDialog(THostOpenDialog &dialog, bool picture)
+{
+    QFileDialog *d = picture ? Process().pictureOpenDialog : Process().openDialog;
+    if (!d)
+        return false;
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setNameFilters(HostDialogFilters(dialog.Filter));
+    d->setWindowTitle(dialog.Title);
+    if (!dialog.InitialDir.isEmpty())
+        d->setDirectory(dialog.InitialDir);
+    d->selectFile(dialog.FileName);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return false;
+    dialog.FileName = d->selectedFiles().constFirst();
+    return true;
+}
+
+QStringList HostDialogFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1).trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    if (filters.isEmpty())
+        filters << QStringLiteral("All (*)");
+    return filters;
+}
+
+// ---- write ----
+
+QString TMainFormHostEnvironment::WritePasspValue(TPassp &record, int timeoutMs,
+                                                  const std::function<void()> &pump)
+{
+    // Left empty when the passport is not found: the host counts that as a failure.
+    QString result;
+    opcclient::WritePasspValue(record, timeoutMs > 0 ? (timeoutMs + 999) / 1000 : 0, pump, &result);
+    return result;
+}
+
+// ---- start-up ----
+
+int StartHostControl()
+{
+    T_SXControl *host = CreateHostControl();
+    opcda::remote::InstallRemoteFactory();
+    SetMOHostControl(host);
+    return 0;
+}
+
+void FinishHostControl()
+{
+    DetachHostFromMainForm();
+    SetMOHostControl(nullptr);
+    FreeHostControl();
+}
+
+void AttachHostToMainForm(TMainForm &form)
+{
+    T_SXControl *host = HostControl();
+    if (!host)
+        return;
+    auto env = std::make_unique<TMainFormHostEnvironment>(form);
+    host->SetEnvironment(env.get());
+    AttachedEnvironment() = std::move(env);
+}
+
+void DetachHostFromMainForm()
+{
+    if (T_SXControl *host = HostControl())
+        host->SetEnvironment(nullptr);
+    AttachedEnvironment().reset();
+}
+
+int AttachHostToProgramWindow()
+{
+    if (auto *form = qobject_cast<TMainForm *>(Process().windows.main))
+        AttachHostToMainForm(*form);
+    return 0;
+}
+
+void RegisterHostWiring()
+{
+    AddStartStep(StartPhase::Modules,
+                 {QStringLiteral("host control object"), StartHostControl, FinishHostControl});
+    AddStartStep(StartPhase::Windows, {QStringLiteral("host environment"),
+                                       AttachHostToProgramWindow, DetachHostFromMainForm});
+}
+
+} // namespace scopix

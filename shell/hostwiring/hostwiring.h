@@ -1,0 +1,86 @@
+#pragma once
+
+// The host-services object wired into the program: created at start-up with
+// the alarm-client binding and the remote OPC activation, and answering from
+// the main window once it exists.
+
+#include "hostenv.h"
+
+#include <QPointer>
+
+namespace scopix {
+
+class TMainForm;
+
+// What the host answers from the program: the shell state, the project
+// options, the main window's mnemos and tree, the shared dialogs of the
+// start-up and the OPC write. The form is not owned.
+class TMainFormHostEnvironment : public THostEnvironment
+{
+public:
+    explicit TMainFormHostEnvironment(TMainForm &form);
+
+    bool AdjustMode() override;
+    QString ProjectFileName() override;
+    QString ProjectName() override;
+    int PollingPeriod() override;
+    int ControlTimeout() override;
+    THostAlarmColors AlarmColors() override;
+    void *CriticalSection() override;
+    void RebootOnExit() override;
+    QDomDocument *ViewSettings() override;
+    int LocalStationID() override;
+    void FillStationList(QStringList &list) override;
+
+    bool HasCurrentMnemo() override;
+    QUuid CurrentMnemoID() override;
+    bool CurrentMnemoPollGroups(int &fast, int &normal) override;
+    QString MnemoName(const QUuid &id) override;
+    QString MnemoComments(const QUuid &id) override;
+    QString FullMnemoName(const QUuid &id) override;
+    bool MnemoExists(const QUuid &id) override;
+    bool IsMnemoVisible(const QUuid &id) override;
+    QUuid LoadedMnemoID(QWidget *widget) override;
+    void TryShowMnemo(const QUuid &id) override;
+    QUuid PrevMnemo(const QUuid &id) override;
+    QUuid NextMnemo(const QUuid &id) override;
+    TParamAddrList *MnParamAddrList(const QUuid &id) override;
+    bool IsPopUpMnemo(const QUuid &id) override;
+    bool IsLoadingMnemo(QObject *owner) override;
+    void AddMnemoLoadError(QObject *owner, const QString &text) override;
+    bool MnemoObjectGUID(QWidget *control, QUuid &id) override;
+    bool StartMnemoPlayback() override;
+    void StopMnemoPlayback() override;
+    void SetMnemoPlaybackDateTime(TDateTime time) override;
+
+    bool RunColorDialog(quint32 &color) override;
+    bool RunFontDialog(QFont &font, bool effects) override;
+    bool RunOpenDialog(THostOpenDialog &dialog, bool picture) override;
+
+    QString WritePasspValue(TPassp &record, int timeoutMs,
+                            const std::function<void()> &pump) override;
+
+private:
+    QPointer<TMainForm> m_form;
+};
+
+// "Caption|*.a;*.b|..." as the name filters of a file dialog.
+QStringList HostDialogFilters(const QString &filter);
+
+// Start-up: the status texts, the host object (which loads the alarm-client
+// library), the remote OPC activation, the host handed to the package loader.
+// Always 0: nothing of it can stop the start.
+int StartHostControl();
+void FinishHostControl();
+
+// Once the main window exists the host answers from it; detached before the
+// window goes.
+void AttachHostToMainForm(TMainForm &form);
+// The same for the program's main window, when it is a TMainForm.
+int AttachHostToProgramWindow();
+void DetachHostFromMainForm();
+
+// Adds both as start steps of the program (module lists, then the windows).
+void RegisterHostWiring();
+
+} // namespace scopix
