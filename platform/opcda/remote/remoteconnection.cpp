@@ -8,7 +8,34 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace scopix::opcda::remote {
+
+namespace {
+// Calls waiting on this thread, over all connections: a client is not
+// re-entered by any of its daemons while it waits on one of them.
+thread_local int t_callsWaiting = 0;
+// Connections whose notifications were held back by such a call.
+thread_local QList<QPointer<RemoteConnection>> t_held;
+} // namespace
+
+void RemoteConnection::enterCall()
+{
+    ++m_callDepth;
+    ++t_callsWaiting;
+}
+
+void RemoteConnection::leaveCall()
+{
+    --m_callDepth;
+    if (--t_callsWaiting > 0)
+        return;
+    const auto held = std::exchange(t_held, {});
+    for (const QPointer<RemoteConnection> &c : held)
+        if (c && !c->m_pending.isEmpty())
+            c->scheduleFlush();
+}
 
 RemoteConnection::RemoteConnection(const QUrl &url, int timeoutMs, QObject *parent)
     : QObject(parent), m_url(url), m_timeoutMs(timeoutMs),
@@ -62,9 +89,9 @@ bool RemoteConnection::open()
         connect(socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
         socket->connectToHost(m_url.host(), quint16(m_url.port()));
         timer.start(m_timeoutMs);
-        ++m_callDepth;
+        enterCall();
         loop.exec();
-        --m_callDepth;
+        leaveCall();
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
         socket->abort();
@@ -80,9 +107,9 @@ bool RemoteConnection::open()
                 onStateChanged(int(state));
             });
     connect(socket, &QTcpSocket::disconnected, this, [this] { onStateChanged(-1); });
-    ++m_callDepth;
+    enterCall();
     const bool ok = m_replica->waitForSource(int(qMax<qint64>(1, m_timeoutMs - clock.elapsed())));
-    --m_callDepth;
+    leaveCall();
     if (!ok)
         return false;
     m_lost = false;
@@ -99,7 +126,7 @@ CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)
         markLost();
         return CallStatus::Lost;
     }
-    ++m_callDepth;
+    enterCall();
     QRemoteObjectPendingReply<QByteArray> pending = m_replica->call(request);
     bool finished = pending.isFinished();
     if (!finished) {
@@ -116,7 +143,7 @@ CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)
         loop.exec();
         finished = pending.isFinished();
     }
-    --m_callDepth;
+    leaveCall();
     if (!m_pending.isEmpty())
         scheduleFlush();
     if (finished && pending.error() == QRemoteObjectPendingCall::NoError) {
@@ -170,11 +197,20 @@ void RemoteConnection::scheduleFlush()
 void RemoteConnection::flush()
 {
     m_flushScheduled = false;
-    // Inside a waiting call the queue stays; call() reschedules when it ends.
-    if (m_callDepth > 0)
+    // Inside a waiting call (of any connection) the queue stays; the call
+    // reschedules it when it ends.
+    if (t_callsWaiting > 0) {
+        if (!t_held.contains(this))
+            t_held << this;
         return;
+    }
     QPointer<RemoteConnection> self(this);
-    while (self && !m_pending.isEmpty() && m_callDepth == 0 && !m_lost) {
+    while (self && !m_pending.isEmpty() && !m_lost) {
+        if (t_callsWaiting > 0) { // the handler is inside a call of its own
+            if (!t_held.contains(this))
+                t_held << this;
+            return;
+        }
         const QByteArray payload = m_pending.dequeue();
         if (m_handler)
             m_handler(payload);

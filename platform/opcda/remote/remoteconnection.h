@@ -3,8 +3,8 @@
 // Client end of one daemon connection: a Qt Remote Objects node over TCP and
 // the channel replica. Synchronous calls wait at most the call time-out; a
 // dead daemon makes them fail at once. Notifications are queued and handed
-// out from the event loop, never while a synchronous call is waiting, so the
-// receiver is not re-entered inside its own call.
+// out from the event loop, never while a synchronous call of any connection
+// of this thread is waiting, so the receiver is not re-entered inside a call.
 
 #include <QByteArray>
 #include <QObject>
@@ -53,6 +53,8 @@ private:
     void scheduleFlush();
     void flush();
     void markLost();
+    void enterCall();
+    void leaveCall();
 
     QUrl m_url;
     int m_timeoutMs;

@@ -351,6 +351,37 @@ TEST_F(SessionTest, CallbacksStopAtRemoveGroupAndNeverRunInsideACall)
     EXPECT_EQ(received, atRemove);
 }
 
+// A client with two daemon connections: while it waits in a call on one, the
+// other's callbacks wait too, and come once the call has returned.
+TEST_F(SessionTest, NoCallbackOfAnyConnectionRunsInsideACall)
+{
+    auto a = open();
+    auto b = open();
+    ASSERT_TRUE(a && b);
+    GroupResult ga, gb;
+    ASSERT_GE(a->addGroup({"A", true, 20, 1, 0, 0}, &ga), 0);
+    ASSERT_GE(b->addGroup({"B", true, 20, 2, 0, 0}, &gb), 0);
+    bool inCall = false;
+    bool reentered = false;
+    int received = 0;
+    quint32 cookie = 0;
+    ASSERT_EQ(b->advise(
+                  gb.serverGroup,
+                  [&](const DataNotification &) {
+                      reentered = reentered || inCall;
+                      ++received;
+                  },
+                  &cookie),
+              hr::S_OK_);
+    QList<HRESULT32> err;
+    inCall = true;
+    EXPECT_EQ(a->write(ga.serverGroup, {99}, {WireValue{5, 1.0}}, &err), hr::S_OK_); // ~1 s
+    inCall = false;
+    EXPECT_FALSE(reentered);
+    spin(2000, [&] { return received > 0; });
+    EXPECT_GT(received, 0);
+}
+
 TEST_F(SessionTest, HangingWriteTimesOutAndUnreachableDaemonIsReported)
 {
     auto s = open(300);
