@@ -26,6 +26,22 @@ QString ResultOfCode(int code)
     }
 }
 
+// The group a passport's write goes to, with its index; nullptr with the result
+// set when the passport refuses writes or its group is gone.
+const TConnectInfo *WriteTarget(const TPasspStore &store, int groupId, bool allowed,
+                                int *groupIndex, QString *resultText)
+{
+    if (!allowed) {
+        *resultText = WriteResultError;
+        return nullptr;
+    }
+    *groupIndex = store.IndexOfConnectInfo(groupId);
+    const TConnectInfo *group = store.GetConnectInfo(*groupIndex);
+    if (!group)
+        *resultText = WriteResultFailure;
+    return group;
+}
+
 void WriteAnalog(TOPCClient &client, TPasspStore &store, const TPassp &record, int timeoutMs,
                  QString *resultText)
 {
@@ -35,16 +51,10 @@ void WriteAnalog(TOPCClient &client, TPasspStore &store, const TPassp &record, i
         return;
     const bool allowed =
         p->RequestServer.IsUse ? p->ServerWriteAccess : p->RequestServer.WriteAccess;
-    if (!allowed) {
-        *resultText = WriteResultError;
+    int groupIndex = -1;
+    const TConnectInfo *group = WriteTarget(store, groupId, allowed, &groupIndex, resultText);
+    if (!group)
         return;
-    }
-    const int groupIndex = store.IndexOfConnectInfo(groupId);
-    const TConnectInfo *group = store.GetConnectInfo(groupIndex);
-    if (!group) {
-        *resultText = WriteResultFailure;
-        return;
-    }
     const int passpIndex = store.IndexOfPassp(groupIndex, p->ID, PasspKindAnalog);
     const float v = record.analogValue();
     const std::optional<float> raw =
@@ -84,16 +94,10 @@ void WriteDigit(TOPCClient &client, TPasspStore &store, const TPassp &record, in
         allowed = false;
         break;
     }
-    if (!allowed) {
-        *resultText = WriteResultError;
+    int groupIndex = -1;
+    const TConnectInfo *group = WriteTarget(store, groupId, allowed, &groupIndex, resultText);
+    if (!group)
         return;
-    }
-    const int groupIndex = store.IndexOfConnectInfo(groupId);
-    const TConnectInfo *group = store.GetConnectInfo(groupIndex);
-    if (!group) {
-        *resultText = WriteResultFailure;
-        return;
-    }
     const bool value = record.digitValue();
     if (group->OPCServer == LocalGroupServer) {
         // The passport shows values as read, so it keeps the written one uninverted.

@@ -42,6 +42,19 @@ QStringList ProgIds(const TOPCServerList &list)
     return out;
 }
 
+// Starts daemon serving "Sim.Remote", which the local machine then no longer
+// knows: the server lives only behind the daemon.
+::testing::AssertionResult StartRemoteSim(scopix::opcsimd::DaemonProcess &daemon)
+{
+    RegisterServers({{"Sim.Remote", {}}});
+    if (!daemon.start(QStringLiteral("127.0.0.2"),
+                      {QStringLiteral("--registration"), WorkPath("servers.json")}))
+        return ::testing::AssertionFailure() << qPrintable(daemon.error());
+    qputenv("SCOPIX_OPCSIMD_PORT", QByteArray::number(daemon.port()));
+    RegisterServers({});
+    return ::testing::AssertionSuccess();
+}
+
 TEST(OpcServerListTest, SortedOncePerClassAndProgId)
 {
     for (const char *lists :
@@ -91,14 +104,9 @@ TEST(OpcServerListTest, NoComponentOrNoHostGivesAnEmptyList)
 
 TEST(OpcRemoteTest, DaemonGroupDeliversLosesAndRecovers)
 {
-    RegisterServers({{"Sim.Remote", {}}});
     remote::InstallRemoteFactory();
-    const QStringList args{QStringLiteral("--registration"), WorkPath("servers.json")};
     scopix::opcsimd::DaemonProcess daemon;
-    ASSERT_TRUE(daemon.start(QStringLiteral("127.0.0.2"), args)) << qPrintable(daemon.error());
-    qputenv("SCOPIX_OPCSIMD_PORT", QByteArray::number(daemon.port()));
-    // The local machine has no such server: it lives only behind the daemon.
-    RegisterServers({});
+    ASSERT_TRUE(StartRemoteSim(daemon));
 
     TPasspStore store;
     store.InitPasspStore();
@@ -133,10 +141,7 @@ TEST(OpcRemoteTest, DaemonGroupDeliversLosesAndRecovers)
 
     // The daemon is back: a new start brings values again.
     scopix::opcsimd::DaemonProcess again;
-    RegisterServers({{"Sim.Remote", {}}});
-    ASSERT_TRUE(again.start(QStringLiteral("127.0.0.2"), args)) << qPrintable(again.error());
-    qputenv("SCOPIX_OPCSIMD_PORT", QByteArray::number(again.port()));
-    RegisterServers({});
+    ASSERT_TRUE(StartRemoteSim(again));
     temp->Timestamp = 0;
     client.StartMonitoring(&log);
     ASSERT_TRUE(g->Connected);
@@ -148,13 +153,9 @@ TEST(OpcRemoteTest, DaemonGroupDeliversLosesAndRecovers)
 
 TEST(OpcRemoteTest, HangingWriteEndsWithinTheControlTimeOut)
 {
-    RegisterServers({{"Sim.Remote", {}}});
     remote::InstallRemoteFactory();
-    const QStringList args{QStringLiteral("--registration"), WorkPath("servers.json")};
     scopix::opcsimd::DaemonProcess daemon;
-    ASSERT_TRUE(daemon.start(QStringLiteral("127.0.0.2"), args)) << qPrintable(daemon.error());
-    qputenv("SCOPIX_OPCSIMD_PORT", QByteArray::number(daemon.port()));
-    RegisterServers({});
+    ASSERT_TRUE(StartRemoteSim(daemon));
 
     TPasspStore store;
     store.InitPasspStore();
