@@ -90,7 +90,8 @@ bool RemoteConnection::open()
         socket->connectToHost(m_url.host(), quint16(m_url.port()));
         timer.start(m_timeoutMs);
         enterCall();
-        loop.exec();
+        // A synchronous call: the operator's clicks wait until it is over.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
         leaveCall();
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
@@ -140,7 +141,7 @@ CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(this, &RemoteConnection::lostInternally, &loop, &QEventLoop::quit);
         timer.start(m_timeoutMs);
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
         finished = pending.isFinished();
     }
     leaveCall();
