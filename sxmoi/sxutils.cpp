@@ -1,6 +1,8 @@
 #include "sxutils.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QFileInfo>
 
 #include <charconv>
@@ -161,6 +163,16 @@ quint32 ColorToWin(const QColor &color)
 int RoundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
+}
+
+QDomElement AppendTextElement(QDomElement parent, const QString &name, const QString &text)
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement e = doc.createElement(name);
+    if (!text.isEmpty())
+        e.appendChild(doc.createTextNode(text));
+    parent.appendChild(e);
+    return e;
 }
 
 QString EntryIgnoringCase(const QString &dir, const QString &name)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Text forms shared by every file the system writes: GUIDs, hex blocks, reals,
-// Booleans and Windows colour numbers; and file names looked up in any case.
-// One implementation for all modules.
+// Booleans and Windows colour numbers; text elements of the XML files; file
+// names looked up in any case. One implementation for all modules.
 
 #include "sxmoiglobal.h"
 
@@ -12,6 +12,8 @@
 #include <QUuid>
 
 #include <optional>
+
+class QDomElement;
 
 namespace sx {
 
@@ -45,6 +47,11 @@ SXMOI_EXPORT quint32 ColorToWin(const QColor &color);
 
 // Halves go to the even neighbour.
 SXMOI_EXPORT int RoundHalfEven(double value);
+
+// Appends <name>text</name> to parent (an empty element for empty text) and
+// returns it.
+SXMOI_EXPORT QDomElement AppendTextElement(QDomElement parent, const QString &name,
+                                           const QString &text);
 
 // The entry of dir named like name in any case (projects copied from Windows
 // may differ in case); dir/name when there is none.

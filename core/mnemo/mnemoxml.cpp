@@ -1,7 +1,6 @@
 #include "mnemoxml.h"
 
 #include "sxutils.h"
-#include "xmltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +74,7 @@ bool OptionalBool(const QDomElement &parent, const QString &name)
 
 QDomElement AppendText(QDomElement parent, const QString &name, const QString &text)
 {
-    return scopix::AppendTextElement(parent, name, text);
+    return sx::AppendTextElement(parent, name, text);
 }
 
 void SetChildText(QDomElement parent, const QString &name, const QString &text)

@@ -6,7 +6,6 @@
 #include "storedprops.h"
 #include "sxclasses.h"
 #include "sxutils.h"
-#include "xmltext.h"
 
 #include <QDomDocument>
 
@@ -154,12 +153,12 @@ bool TMnemoObject::SaveToXML(QDomElement Parent)
         ctl = doc.createElement(QStringLiteral("Control"));
         ctl.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(cls->ID));
         Parent.appendChild(ctl);
-        AppendTextElement(ctl, QStringLiteral("ID"), sx::GuidToString(ID));
-        AppendTextElement(ctl, QStringLiteral("Left"), sx::FormatReal(Left));
-        AppendTextElement(ctl, QStringLiteral("Top"), sx::FormatReal(Top));
-        AppendTextElement(ctl, QStringLiteral("Width"), sx::FormatReal(Width));
-        AppendTextElement(ctl, QStringLiteral("Height"), sx::FormatReal(Height));
-        AppendTextElement(ctl, QStringLiteral("Name"), Name);
+        sx::AppendTextElement(ctl, QStringLiteral("ID"), sx::GuidToString(ID));
+        sx::AppendTextElement(ctl, QStringLiteral("Left"), sx::FormatReal(Left));
+        sx::AppendTextElement(ctl, QStringLiteral("Top"), sx::FormatReal(Top));
+        sx::AppendTextElement(ctl, QStringLiteral("Width"), sx::FormatReal(Width));
+        sx::AppendTextElement(ctl, QStringLiteral("Height"), sx::FormatReal(Height));
+        sx::AppendTextElement(ctl, QStringLiteral("Name"), Name);
         ctl.appendChild(doc.createElement(QStringLiteral("Properties")));
     } catch (...) {
         return false;

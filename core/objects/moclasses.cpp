@@ -5,7 +5,6 @@
 #include "mobpl.h"
 #include "packageabi.h"
 #include "sxutils.h"
-#include "xmltext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -86,13 +85,13 @@ void AppendEntry(QDomDocument &doc, const TMOClass &c)
     QDomElement root = doc.documentElement();
     QDomElement e = doc.createElement(EntryName);
     e.setAttribute(QStringLiteral("ClassName"), c.ClassName);
-    AppendTextElement(e, QStringLiteral("PalettePage"), c.PalettePage);
-    AppendTextElement(e, QStringLiteral("FileName"), c.FileName);
-    AppendTextElement(e, QStringLiteral("Name"), c.Name);
-    AppendTextElement(e, QStringLiteral("Comments"), c.Comments);
-    AppendTextElement(e, QStringLiteral("ID"), sx::GuidToString(c.ID));
-    AppendTextElement(e, QStringLiteral("Enabled"), sx::FormatBool(c.Enabled));
-    AppendTextElement(e, QStringLiteral("Icon"), sx::BytesToHex(IconToIcoBytes(c.Icon)));
+    sx::AppendTextElement(e, QStringLiteral("PalettePage"), c.PalettePage);
+    sx::AppendTextElement(e, QStringLiteral("FileName"), c.FileName);
+    sx::AppendTextElement(e, QStringLiteral("Name"), c.Name);
+    sx::AppendTextElement(e, QStringLiteral("Comments"), c.Comments);
+    sx::AppendTextElement(e, QStringLiteral("ID"), sx::GuidToString(c.ID));
+    sx::AppendTextElement(e, QStringLiteral("Enabled"), sx::FormatBool(c.Enabled));
+    sx::AppendTextElement(e, QStringLiteral("Icon"), sx::BytesToHex(IconToIcoBytes(c.Icon)));
     root.appendChild(e);
 }
 

@@ -3,7 +3,6 @@
 #include "passprecords.h"
 #include "sxclasses.h"
 #include "sxutils.h"
-#include "xmltext.h"
 
 #include <QColor>
 #include <QMetaEnum>
@@ -193,13 +192,13 @@ int PointSize(const QFont &f)
 void WriteFont(QObject *obj, const QString &name, const QFont &f, QDomElement &props)
 {
     const QVariant cs = obj->property(CharsetKey(name).constData());
-    AppendTextElement(props, name + QStringLiteral(".Charset"),
-                      QString::number(cs.isValid() ? cs.toInt() : DefaultCharset));
-    AppendTextElement(props, name + QStringLiteral(".Color"),
-                      QString::number(static_cast<qint32>(sx::ColorToWin(TextColour(obj)))));
-    AppendTextElement(props, name + QStringLiteral(".Name"), f.family());
-    AppendTextElement(props, name + QStringLiteral(".Size"), QString::number(PointSize(f)));
-    AppendTextElement(props, name + QStringLiteral(".Style"), FontStyleToText(f));
+    sx::AppendTextElement(props, name + QStringLiteral(".Charset"),
+                          QString::number(cs.isValid() ? cs.toInt() : DefaultCharset));
+    sx::AppendTextElement(props, name + QStringLiteral(".Color"),
+                          QString::number(static_cast<qint32>(sx::ColorToWin(TextColour(obj)))));
+    sx::AppendTextElement(props, name + QStringLiteral(".Name"), f.family());
+    sx::AppendTextElement(props, name + QStringLiteral(".Size"), QString::number(PointSize(f)));
+    sx::AppendTextElement(props, name + QStringLiteral(".Style"), FontStyleToText(f));
 }
 
 bool ApplyFontPart(QObject *obj, const QMetaProperty &p, const QString &part, const QString &text)
@@ -266,9 +265,9 @@ void WriteStoredProperties(QObject *obj, const QStringList &names, QDomElement p
                 WriteFont(obj, name, p.read(obj).value<QFont>(), props);
             } else if (IsObjectPointer(p)) {
                 if (TPasspHeadObject *head = PasspHeadValue(p, obj))
-                    AppendTextElement(props, name, head->GetPasspHeadStr());
+                    sx::AppendTextElement(props, name, head->GetPasspHeadStr());
             } else if (auto text = ValueToText(p, p.read(obj))) {
-                AppendTextElement(props, name, *text);
+                sx::AppendTextElement(props, name, *text);
             }
         } catch (...) {
         }

@@ -237,25 +237,22 @@ void readGroups(TPasspStore &store, const QDomElement &root, TPasspLoadResult &r
     }
 }
 
-void appendText(QDomDocument &doc, QDomElement &parent, const char *name, const QString &text)
+void appendText(QDomElement &parent, const char *name, const QString &text)
 {
-    QDomElement e = doc.createElement(QLatin1String(name));
-    if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
-    parent.appendChild(e);
+    sx::AppendTextElement(parent, QLatin1String(name), text);
 }
 
-void appendReal(QDomDocument &doc, QDomElement &parent, const char *name, float value)
+void appendReal(QDomElement &parent, const char *name, float value)
 {
-    appendText(doc, parent, name, sx::FormatReal(value));
+    appendText(parent, name, sx::FormatReal(value));
 }
 
-void appendBorder(QDomDocument &doc, QDomElement &parent, const char *name, const TPasspBorder &b)
+void appendBorder(QDomElement &parent, const char *name, const TPasspBorder &b)
 {
-    QDomElement e = doc.createElement(QLatin1String(name));
+    QDomElement e = parent.ownerDocument().createElement(QLatin1String(name));
     e.setAttribute(QStringLiteral("IsUse"), sx::FormatBool(b.IsUse));
-    appendReal(doc, e, "UpBorder", b.UpBorder);
-    appendReal(doc, e, "DownBorder", b.DownBorder);
+    appendReal(e, "UpBorder", b.UpBorder);
+    appendReal(e, "DownBorder", b.DownBorder);
     parent.appendChild(e);
 }
 
@@ -317,28 +314,28 @@ QByteArray PassportFileContent(const TPasspStore &store)
         const TConnectInfo &g = *store.GetConnectInfo(gi);
         QDomElement ge = doc.createElement(QStringLiteral("Group"));
         ge.setAttribute(QStringLiteral("Id"), QString::number(g.Id));
-        appendText(doc, ge, "Name", g.Name);
-        appendText(doc, ge, "OPCServer", g.OPCServer);
-        appendText(doc, ge, "Period", QString::number(g.Period));
+        appendText(ge, "Name", g.Name);
+        appendText(ge, "OPCServer", g.OPCServer);
+        appendText(ge, "Period", QString::number(g.Period));
         QDomElement al = doc.createElement(QStringLiteral("AnalogPassportsList"));
         for (const auto &p : g.AnalogPassportsList) {
             QDomElement pe = doc.createElement(QStringLiteral("Passp"));
             pe.setAttribute(QStringLiteral("ID"), QString::number(p->ID));
-            appendText(doc, pe, "PasspCipher", p->PasspCipher);
-            appendText(doc, pe, "PasspName", p->PasspName);
-            appendText(doc, pe, "Measure", p->Measure);
-            appendText(doc, pe, "TagName", p->TagName);
-            appendReal(doc, pe, "UpBorder", p->UpBorder);
-            appendReal(doc, pe, "DownBorder", p->DownBorder);
-            appendBorder(doc, pe, "CrashBorder", p->CrashBorder);
-            appendBorder(doc, pe, "PreCrashBorder", p->PreCrashBorder);
-            appendText(doc, pe, "ProcessType", QString::number(p->ProcessType));
+            appendText(pe, "PasspCipher", p->PasspCipher);
+            appendText(pe, "PasspName", p->PasspName);
+            appendText(pe, "Measure", p->Measure);
+            appendText(pe, "TagName", p->TagName);
+            appendReal(pe, "UpBorder", p->UpBorder);
+            appendReal(pe, "DownBorder", p->DownBorder);
+            appendBorder(pe, "CrashBorder", p->CrashBorder);
+            appendBorder(pe, "PreCrashBorder", p->PreCrashBorder);
+            appendText(pe, "ProcessType", QString::number(p->ProcessType));
             QDomElement rs = doc.createElement(QStringLiteral("RequestServer"));
             rs.setAttribute(QStringLiteral("IsUse"), sx::FormatBool(p->RequestServer.IsUse));
-            appendText(doc, rs, "WriteAccess", sx::FormatBool(p->RequestServer.WriteAccess));
-            appendText(doc, rs, "ReadAccess", sx::FormatBool(p->RequestServer.ReadAccess));
-            appendReal(doc, rs, "TagUpBorder", p->RequestServer.TagUpBorder);
-            appendReal(doc, rs, "TagDownBorder", p->RequestServer.TagDownBorder);
+            appendText(rs, "WriteAccess", sx::FormatBool(p->RequestServer.WriteAccess));
+            appendText(rs, "ReadAccess", sx::FormatBool(p->RequestServer.ReadAccess));
+            appendReal(rs, "TagUpBorder", p->RequestServer.TagUpBorder);
+            appendReal(rs, "TagDownBorder", p->RequestServer.TagDownBorder);
             pe.appendChild(rs);
             al.appendChild(pe);
         }
@@ -347,12 +344,12 @@ QByteArray PassportFileContent(const TPasspStore &store)
         for (const auto &p : g.DigitPassportsList) {
             QDomElement pe = doc.createElement(QStringLiteral("Passp"));
             pe.setAttribute(QStringLiteral("ID"), QString::number(p->ID));
-            appendText(doc, pe, "PasspCipher", p->PasspCipher);
-            appendText(doc, pe, "PasspName", p->PasspName);
-            appendText(doc, pe, "TagName", p->TagName);
-            appendText(doc, pe, "ValueInError", QString::number(p->ValueInError));
-            appendText(doc, pe, "RequestServer", QString::number(p->RequestServer));
-            appendText(doc, pe, "InvertsOuts", sx::FormatBool(p->InvertsOuts));
+            appendText(pe, "PasspCipher", p->PasspCipher);
+            appendText(pe, "PasspName", p->PasspName);
+            appendText(pe, "TagName", p->TagName);
+            appendText(pe, "ValueInError", QString::number(p->ValueInError));
+            appendText(pe, "RequestServer", QString::number(p->RequestServer));
+            appendText(pe, "InvertsOuts", sx::FormatBool(p->InvertsOuts));
             dl.appendChild(pe);
         }
         ge.appendChild(dl);

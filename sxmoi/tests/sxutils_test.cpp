@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -105,8 +106,22 @@ TEST(SxUtils, EntryIgnoringCaseFindsFilesAndFoldersCopiedInAnotherCase)
         {QStringLiteral("Mnemos"), QStringLiteral("Mnemos")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EntryIgnoringCase(tmp.path(), c.asked), dir.filePath(c.found)) << qPrintable(c.asked);
+        EXPECT_EQ(EntryIgnoringCase(tmp.path(), c.asked), dir.filePath(c.found))
+            << qPrintable(c.asked);
 
     EXPECT_EQ(EntryIgnoringCase(dir.filePath(QStringLiteral("missing")), QStringLiteral("a.xml")),
               dir.filePath(QStringLiteral("missing/a.xml")));
+}
+
+TEST(SxUtils, TextElementsAreAppendedInOrderAndEmptyTextLeavesNoTextNode)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Root"));
+    doc.appendChild(root);
+    const QDomElement name =
+        AppendTextElement(root, QStringLiteral("Name"), QStringLiteral("Котёл"));
+    const QDomElement empty = AppendTextElement(root, QStringLiteral("Comments"), QString());
+    EXPECT_EQ(name.parentNode(), root);
+    EXPECT_FALSE(empty.hasChildNodes());
+    EXPECT_EQ(doc.toString(-1), "<Root><Name>Котёл</Name><Comments/></Root>");
 }
