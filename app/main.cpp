@@ -1,3 +1,4 @@
+#include "hostwiring.h"
 #include "instancesignal.h"
 #include "log.h"
 #include "registry.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     Sounds sounds;
     InitDeinit initDeinit(registry, instance, sounds);
     SetMainWindowsFactory([&registry] { return CreateShellWindows(registry); });
+    RegisterHostWiring();
 
     // The order of the program's life, spelled out: C++ static initialisation
     // would not keep it. Each started step is finalised in reverse order, also
