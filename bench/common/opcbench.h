@@ -8,6 +8,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
 #include <memory>
 
 namespace scopix::opcda::bench {
@@ -85,6 +89,14 @@ inline AdvisedGroup AdviseItems(IOPCServer &server, int n,
     DWORD cookie = 0;
     g.point->Advise(sink, &cookie);
     return g;
+}
+
+// Items delivered per second, and per callback.
+inline void SetDeliveryCounters(benchmark::State &state, const CountingSink &sink)
+{
+    state.counters["changes/s"] =
+        benchmark::Counter(double(sink.items), benchmark::Counter::kIsRate);
+    state.counters["items/update"] = double(sink.items) / double(std::max<qint64>(1, sink.calls));
 }
 
 } // namespace scopix::opcda::bench

@@ -72,9 +72,7 @@ void BM_DaemonValueChanges(benchmark::State &state)
             break;
         }
     }
-    state.counters["changes/s"] =
-        benchmark::Counter(double(sink->items), benchmark::Counter::kIsRate);
-    state.counters["items/update"] = double(sink->items) / double(std::max<qint64>(1, sink->calls));
+    bench::SetDeliveryCounters(state, *sink);
     server->RemoveGroup(g.hGroup, true);
 }
 
