@@ -252,6 +252,10 @@ bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
     return n && n->IsPopUp();
 }
 
+// I2: the mnemo being loaded is known only to the class-list factory of the
+// mnemo binding (ProgramMnemoObjectFactory()); CreateShellWindows gives the main
+// window its own factory, so in the program no load error gets through yet.
+// Please create the main window with &ProgramMnemoObjectFactory().
 bool TMainFormHostEnvironment::IsLoadingMnemo(QObject *owner)
 {
     return owner && owner == MnemoBeingLoaded();
@@ -348,9 +352,18 @@ QStringList HostDialogFilters(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts.at(i + 1).trimmed();
+        const QString raw = parts.at(i + 1).trimmed();
+        QString patterns = raw;
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // The dialog reads the patterns from the caption's last parentheses;
+        // a caption that already shows them keeps them there once.
+        const QString caption = parts.at(i).trimmed();
+        const QString shown = QLatin1Char('(') + raw + QLatin1Char(')');
+        if (caption.endsWith(shown))
+            filters << caption.left(caption.size() - shown.size()) + QLatin1Char('(') + patterns +
+                           QLatin1Char(')');
+        else
+            filters << caption + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     if (filters.isEmpty())
         filters << QStringLiteral("All (*)");

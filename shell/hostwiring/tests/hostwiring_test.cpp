@@ -390,3 +390,58 @@ TEST_F(HostWiring, PhaseHistRegistersAgainstTheRealHost)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostStartSteps, ModulePhaseMakesTheHostAndWindowPhaseAttachesTheMainForm)
+{
+    ClearStartSteps();
+    RegisterHostWiring();
+    LifeStep modules = PhaseStep("modules", StartPhase::Modules);
+    LifeStep windows = PhaseStep("windows", StartPhase::Windows);
+
+    ASSERT_EQ(modules.init(), 0);
+    T_SXControl *host = HostControl();
+    ASSERT_NE(host, nullptr);
+    // Packages loaded from here on register against it.
+    EXPECT_EQ(MOHostControl(), host);
+    EXPECT_EQ(dynamic_cast<TMainFormHostEnvironment *>(&host->Env()), nullptr);
+
+    Registry registry;
+    TProgramSubsystems subsystems;
+    TMainForm form(registry, subsystems);
+    Process().windows.main = &form;
+    ASSERT_EQ(windows.init(), 0);
+    EXPECT_NE(dynamic_cast<TMainFormHostEnvironment *>(&host->Env()), nullptr);
+
+    windows.fini();
+    EXPECT_EQ(dynamic_cast<TMainFormHostEnvironment *>(&host->Env()), nullptr);
+    Process().windows.main = nullptr;
+    modules.fini();
+    EXPECT_EQ(HostControl(), nullptr);
+    EXPECT_EQ(MOHostControl(), nullptr);
+    ClearStartSteps();
+}
+
+TEST(HostDialogFilters, HostFiltersBecomeNameFilters)
+{
+    struct Case
+    {
+        QString filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("All (*.*)|*.*"), {QStringLiteral("All (*.*)")}},
+        {QStringLiteral("Рисунки (*.bmp;*.png)|*.bmp;*.png"),
+         {QStringLiteral("Рисунки (*.bmp *.png)")}},
+        {QStringLiteral("Схемы|*.sde;*.xml|Все|*.*"),
+         {QStringLiteral("Схемы (*.sde *.xml)"), QStringLiteral("Все (*.*)")}},
+        // A caption without its patterns is dropped; nothing left means everything.
+        {QStringLiteral("Картинки|*.bmp|Хвост"), {QStringLiteral("Картинки (*.bmp)")}},
+        {QString(), {QStringLiteral("All (*)")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HostDialogFilters(c.filter), c.expected) << c.filter.toStdString();
+}
+
+} // namespace
