@@ -253,7 +253,15 @@ TEST_F(HostWiring, ProjectInformationAndModeComeFromTheOpenProject)
     EXPECT_EQ(host->Env().ControlTimeout(), 3000);
     EXPECT_EQ(host->Env().PollingPeriod(), 250);
 
+    // Extension settings live in the open project's view settings.
+    auto *settings = service<ISXExtensionsSettings>();
+    QDomElement node;
+    settings->GetSettingsXMLNodeIntf(QStringLiteral("Расширение"), node);
+    EXPECT_FALSE(node.isNull());
+
     form->CloseProject(false);
+    settings->GetSettingsXMLNodeIntf(QStringLiteral("Расширение"), node);
+    EXPECT_TRUE(node.isNull());
     info->GetProjectFileName(text);
     EXPECT_EQ(text, QString());
     info->GetProjectFolder(text);
