@@ -1,3 +1,4 @@
+#include "programcopy.h"
 #include "qtgtest.h"
 
 #include <QDir>
@@ -19,11 +20,15 @@ struct ProgramFixture : ::testing::Test
     QString work = qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath());
     QString program = qEnvironmentVariable("SCOPIX_PROGRAM");
     QString registry = work + "/program.reg";
-    QString logPath = QFileInfo(program).absolutePath() + "/ScopixOPC.log";
+    // The program runs from a folder of its own: its log holds this test's runs only.
+    QString binDir = work + "/bin";
+    QString logPath = binDir + "/ScopixOPC.log";
     QString instanceDir = work + "/instance";
 
     void SetUp() override
     {
+        ASSERT_FALSE(program.isEmpty());
+        program = programtest::PrivateProgram(program, binDir);
         ASSERT_FALSE(program.isEmpty());
         QFile::remove(registry);
         QDir(work + "/instance").removeRecursively();
@@ -60,8 +65,7 @@ struct ProgramFixture : ::testing::Test
 
     QString readText(const QString &path)
     {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return QString::fromUtf8(programtest::ReadBytes(path));
     }
 };
 
@@ -69,11 +73,9 @@ struct ProgramFixture : ::testing::Test
 
 TEST_F(ProgramFixture, NormalStartAndCloseLogsTheRunAndStoresTheSettings)
 {
-    const qint64 before = QFileInfo(logPath).size();
     EXPECT_EQ(run({"-Log", "/nosound"}, 300), 0);
 
     const QString log = readText(logPath);
-    ASSERT_GT(log.size(), before);
     // The run's frame: a separator, its lines, a separator and two empty lines.
     ASSERT_TRUE(log.endsWith(Separator + "\n\n\n"));
     const qsizetype closing = log.size() - Separator.size() - 3;
@@ -125,15 +127,9 @@ TEST_F(ProgramFixture, SecondStartWithOneCopyExitsThreeOtherwiseRunsFully)
 TEST_F(ProgramFixture, LockThatCannotBeMadeCountsAsFirstInstanceAndIsLogged)
 {
     instanceDir = work + "/no/such/folder";
-    const qint64 before = QFileInfo(logPath).size();
     // With OneCopy too: a start that cannot tell must not end silently.
     EXPECT_EQ(run({"-OneCopy", "-Log", "-NoSound"}, 300), 0);
-    QFile file(logPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    // The log may also have started afresh, past its size limit.
-    const QByteArray bytes = file.readAll();
-    const QString log =
-        QString::fromUtf8(before >= 0 && before < bytes.size() ? bytes.mid(before) : bytes);
+    const QString log = readText(logPath);
     EXPECT_TRUE(
         log.contains(" : Ошибка! - Не удалось создать блокировку единственного экземпляра ("))
         << log.toStdString();

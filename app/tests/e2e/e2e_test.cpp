@@ -8,6 +8,7 @@
 // its alarm zone, above the 90 % border) and drives Boiler.Temperature with a
 // quick ramp, so both checks are independent of when the test starts.
 
+#include "programcopy.h"
 #include "qtgtest.h"
 
 #include <QColor>
@@ -30,6 +31,9 @@
 
 namespace {
 
+using programtest::CopyTree;
+using programtest::ReadBytes;
+
 // Segment colours of the start mnemo's histograms and their empty track.
 const QRgb LevelColor = qRgb(30, 144, 255);
 const QRgb TemperatureColor = qRgb(230, 110, 20);
@@ -38,24 +42,6 @@ const QRgb TrackColor = qRgb(235, 235, 235);
 constexpr double PinnedLevel = 95.0; // percent of the full scale 100
 
 const QString ErrorMark = QStringLiteral("Ошибка! - ");
-
-bool CopyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    const QDir src(from);
-    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(fi.fileName());
-        if (fi.isDir() ? !CopyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Sets a leaf of the simulation config by its dotted item ID.
 bool PatchLeaf(QJsonArray &items, const QStringList &path, const QJsonObject &changes)
@@ -155,23 +141,10 @@ protected:
         }
     }
 
-    // A copy of the program beside links to everything else of its folder.
     void PrivateProgram()
     {
-        QDir(binDir).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(binDir));
-        const QFileInfo exe(program);
-        for (const QFileInfo &fi :
-             exe.absoluteDir().entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(binDir).filePath(fi.fileName());
-            bool made = true;
-            if (fi.fileName() == exe.fileName())
-                made = QFile::copy(fi.absoluteFilePath(), target);
-            else if (!fi.fileName().startsWith("ScopixOPC.log"))
-                made = QFile::link(fi.absoluteFilePath(), target);
-            ASSERT_TRUE(made) << target.toStdString();
-        }
-        program = QDir(binDir).filePath(exe.fileName());
+        program = programtest::PrivateProgram(program, binDir);
+        ASSERT_FALSE(program.isEmpty()) << binDir.toStdString();
     }
 
     void PinSimulation()
@@ -225,8 +198,7 @@ protected:
 
 } // namespace
 
-// Disabled until the main window opens projects (the program shows no mnemo before).
-TEST_F(DemoRun, DISABLED_HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
+TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
