@@ -1,0 +1,416 @@
+#include "fixtureproject.h"
+#include "log.h"
+#include "mainform.h"
+#include "messages.h"
+#include "mnemolist.h"
+#include "projectfile.h"
+#include "qtgtest.h"
+#include "registry.h"
+#include "settings.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+// The main window opening and closing projects, with the other subsystems
+// behind the border recorded: the order of their calls among the status texts.
+
+using namespace scopix;
+using namespace programtest;
+
+namespace {
+
+// Records every call at the border, with the status texts shown before it.
+struct Recorder : TProjectSubsystems
+{
+    QStringList events;
+    TMainForm *form = nullptr;
+    qsizetype statusSeen = 0;
+    QString failIn;          // the call that throws
+    int passportsResult = 1; // what loading the passports answers
+    bool rightGranted = true;
+
+    void Sync()
+    {
+        if (!form)
+            return;
+        const QStringList &s = form->StatusLog();
+        for (; statusSeen < s.size(); ++statusSeen)
+            events << QStringLiteral("status: ") + s.at(statusSeen);
+    }
+    void Call(const QString &what)
+    {
+        Sync();
+        events << what;
+        if (!failIn.isEmpty() && what.startsWith(failIn))
+            throw std::runtime_error("отказ " + failIn.toStdString());
+    }
+    QStringList Take()
+    {
+        Sync();
+        return std::exchange(events, {});
+    }
+
+    bool InitRights(const QString &) override
+    {
+        Call("InitRights");
+        return true;
+    }
+    bool CheckRight(const QString &right) override
+    {
+        Call("CheckRight " + right);
+        return rightGranted;
+    }
+    QString UserName() override
+    {
+        Call("UserName");
+        return QStringLiteral("оператор");
+    }
+    bool RegisterEventGroups(const QString &) override
+    {
+        Call("RegisterEventGroups");
+        return true;
+    }
+    void Journal(const QString &group, const QString &text, const QString &user) override
+    {
+        Call("Journal " + group + " " + text + " / " + user);
+    }
+    int LoadPassports(const QString &folder) override
+    {
+        Call("LoadPassports " + QDir(folder).dirName());
+        return passportsResult;
+    }
+    void LoadClassList() override { Call("LoadClassList"); }
+    void LoadMnemoList(const QString &projectFile, const QString &projectName,
+                       TMnemoTreeSink &tree) override
+    {
+        Call("LoadMnemoList");
+        TMnemoListFile::LoadMnemoList(projectFile, projectName, tree);
+    }
+    void LoadExtensions() override { Call("LoadExtensions"); }
+    void UnloadExtensions() override { Call("UnloadExtensions"); }
+    void StartMonitoring() override { Call("StartMonitoring"); }
+    void StopMonitoring() override { Call("StopMonitoring"); }
+    void ReleasePackages() override { Call("ReleasePackages"); }
+    void FreePassports() override { Call("FreePassports"); }
+    void DoneHooks() override { Call("DoneHooks"); }
+    void PostSingleInstanceMessage() override { Call("PostSingleInstanceMessage"); }
+    void OptionsLoaded(int timeOut) override { Call("OptionsLoaded " + QString::number(timeOut)); }
+};
+
+struct MainFormTest : ::testing::Test
+{
+    QString work = qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath());
+    QString logPath = work + "/test.log";
+    std::unique_ptr<Registry> registry;
+    Recorder subs;
+    std::unique_ptr<TMainForm> form;
+    QString alpha, beta;
+
+    void SetUp() override
+    {
+        MessageScript::enable();
+        MessageScript::clear();
+        ShellState() = TShellState();
+        ChosenProjectState() = ChosenProject();
+        Settings() = TSettings();
+        Process().firstInstance = true;
+        if (!Process().viewSettings)
+            CreateSharedObjects();
+        QFile::remove(qEnvironmentVariable("SCOPIX_REGISTRY"));
+        registry = std::make_unique<Registry>();
+        QFile::setPermissions(logPath, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(logPath);
+        ProcessLog().setPath(logPath);
+        ProcessLog().open(true, 1 << 20);
+        alpha = WriteFixtureProject(work + "/alpha", QStringLiteral("Альфа"));
+        beta = WriteFixtureProject(work + "/beta", QStringLiteral("Бета"));
+        ASSERT_FALSE(alpha.isEmpty());
+        ASSERT_FALSE(beta.isEmpty());
+
+        form = std::make_unique<TMainForm>(*registry, subs);
+        subs.form = form.get();
+        // The start timer runs first, as in the program: no argument, no
+        // default, so it goes on without a project.
+        QElapsedTimer waited;
+        waited.start();
+        while (!ShellState().AppStarted && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(ShellState().AppStarted);
+        subs.Take();
+        MessageScript::clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ProcessLog().close();
+    }
+
+    bool Open(const QString &file)
+    {
+        // As the start timer and the switches do before opening.
+        ChosenProjectState().projectFile = file;
+        ShellState().PassportFolder = ChosenProjectState().passportFolder =
+            QFileInfo(file).absolutePath() + "/Pasports";
+        return form->OpenProject(file);
+    }
+
+    QStringList Boxes()
+    {
+        QStringList r;
+        for (const MessageRecord &m : MessageScript::records())
+            r << m.caption + " | " + m.text;
+        return r;
+    }
+};
+
+QStringList Statuses(std::initializer_list<const char *> texts)
+{
+    QStringList r;
+    for (const char *t : texts)
+        r << QStringLiteral("status: ") + QString::fromUtf8(t);
+    return r;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
+{
+    MessageScript::pushAnswer(QMessageBox::No); // not the default
+    ASSERT_TRUE(Open(alpha));
+    const QStringList expected =
+        QStringList{"OptionsLoaded 5"} +
+        Statuses({"Инициализация подсистемы администрирования..."}) + QStringList{"InitRights"} +
+        Statuses({"Проверка прав пользователя..."}) +
+        QStringList{"CheckRight RunApplication", "UserName"} +
+        Statuses({"Инициализация подсистемы регистрации событий..."}) +
+        QStringList{"RegisterEventGroups"} + Statuses({"Инициализация паспортов..."}) +
+        QStringList{"LoadPassports Pasports"} +
+        Statuses({"Определение доступных объектов визуализации..."}) +
+        QStringList{"LoadClassList"} +
+        Statuses({"Определение доступных мнемосхем и построение дерева проекта..."}) +
+        QStringList{"LoadMnemoList"} +
+        Statuses(
+            {"Идёт инициализация проекта 'Альфа'...", "Определение автозагружаемых библиотек..."}) +
+        QStringList{"LoadExtensions"} +
+        Statuses({"Загрузка автозагружаемых мнемосхем...", "Проект 'Альфа' успешно открыт"}) +
+        QStringList{"StartMonitoring",
+                    "Journal Tarnis_Start_Stop Scopix: Программа запущена (проект \"Альфа\", "
+                    "файл проекта \"" +
+                        alpha + "\") / оператор"};
+    EXPECT_EQ(subs.Take(), expected);
+    EXPECT_TRUE(form->ProjectOpen());
+    EXPECT_FALSE(form->Opening());
+    EXPECT_EQ(ShellState().ProjectName, QStringLiteral("Альфа"));
+    EXPECT_EQ(ShellState().UserName, QStringLiteral("оператор"));
+    EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC - Альфа"));
+    // The run-mode tree: two branches, the pop-up left out.
+    QStringList shown;
+    for (const TTreeNode *n : form->Tree().ShownNodes())
+        shown << n->text;
+    EXPECT_EQ(shown, QStringList({"Альфа", "Цех 1", "Обзор цеха", "Цех 2", "Насосная"}));
+    EXPECT_EQ(Boxes(), QStringList({"Подтвердите действие | Сделать текущий проект \"" + alpha +
+                                    "\"проектом по умолчанию ?"}));
+    EXPECT_TRUE(form->DefaultProjectAction()->isEnabled());
+}
+
+TEST_F(MainFormTest, ShownStartMnemoAndLogLineAfterASwitch)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    form->OpenProjectFile(alpha);
+    ASSERT_TRUE(form->ProjectOpen());
+    ASSERT_NE(form->CurrentMnemo(), nullptr);
+    EXPECT_EQ(form->CurrentMnemo()->Header().Name, QStringLiteral("Обзор цеха"));
+    EXPECT_EQ(Settings().LastLoadedMnemoID.toString(QUuid::WithBraces).toUpper(),
+              QStringLiteral("{") + FixtureMnemos[1].id + "}");
+    ProcessLog().close();
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(logPath))
+                    .contains(" : Приложение запущено (проект 'Альфа' (" + alpha + "))\n"));
+}
+
+TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    subs.Take();
+    EXPECT_TRUE(form->CloseProject(false));
+    const QStringList expected =
+        Statuses({"Закрытие проекта 'Альфа'..."}) +
+        QStringList{"UnloadExtensions",
+                    "ReleasePackages",
+                    "Journal Tarnis_Start_Stop Scopix: Программа закрыта (проект \"Альфа\") / "
+                    "оператор",
+                    "StopMonitoring",
+                    "FreePassports",
+                    "DoneHooks"};
+    EXPECT_EQ(subs.Take(), expected);
+    EXPECT_FALSE(form->ProjectOpen());
+    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+    EXPECT_TRUE(ShellState().ProjectName.isEmpty());
+    EXPECT_TRUE(form->Tree().IsEmpty());
+    EXPECT_EQ(form->Mnemos().count(), 0);
+    EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC"));
+    EXPECT_EQ(form->Recent().names(), QStringList{alpha});
+}
+
+TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
+{
+    const QStringList after = {"UnloadExtensions", "ReleasePackages", "Journal",
+                               "StopMonitoring",   "FreePassports",   "DoneHooks"};
+    for (const QString &failing : after) {
+        SCOPED_TRACE(failing.toStdString());
+        MessageScript::pushAnswer(QMessageBox::No);
+        ASSERT_TRUE(Open(alpha));
+        subs.Take();
+        MessageScript::clear();
+        subs.failIn = failing;
+        EXPECT_TRUE(form->CloseProject(false));
+        subs.failIn.clear();
+        QStringList calls;
+        for (const QString &e : subs.Take())
+            if (!e.startsWith("status: "))
+                calls << e.section(' ', 0, 0);
+        EXPECT_EQ(calls, after);
+        EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+        // Reported once, and logged with its place.
+        EXPECT_EQ(Boxes(), QStringList("ScopixOPC: Ошибка! | Ошибка при закрытии проекта: отказ " +
+                                       failing));
+        ProcessLog().close();
+        EXPECT_TRUE(QString::fromUtf8(ReadBytes(logPath))
+                        .contains("Ошибка! - отказ " + failing + " (CloseProject)"));
+        ProcessLog().open(true, 1 << 20);
+    }
+}
+
+TEST_F(MainFormTest, FailedOpeningClosesAgainAndLeavesActionsWorking)
+{
+    subs.passportsResult = -1;
+    form->OpenProjectFile(alpha);
+    const QString error =
+        QStringLiteral("Не удалось инициализировать библиотеку работы с паспортами параметров ");
+    EXPECT_EQ(Boxes(), QStringList({"ScopixOPC: Ошибка! | " + error,
+                                    "Внимание | Не удалось открыть проект " + alpha}));
+    const QStringList events = subs.Take();
+    ASSERT_TRUE(events.contains("LoadPassports Pasports"));
+    EXPECT_FALSE(events.contains("LoadMnemoList"));
+    EXPECT_EQ(events.mid(events.indexOf("LoadPassports Pasports") + 1).filter("FreePassports"),
+              QStringList{"FreePassports"});
+    EXPECT_FALSE(form->ProjectOpen());
+    EXPECT_FALSE(form->Opening());
+    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+    bool ran = false;
+    form->RunAction([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainFormTest, RefusedRightClosesTheProjectAndSkipsTheRest)
+{
+    struct Case
+    {
+        bool firstInstance;
+        const char *right;
+        bool tellsFirstInstance;
+    };
+    for (const Case &c : {Case{true, "RunApplication", false}, Case{false, "RunCopy", true}}) {
+        SCOPED_TRACE(c.right);
+        Process().firstInstance = c.firstInstance;
+        subs.rightGranted = false;
+        EXPECT_FALSE(Open(alpha));
+        const QStringList events = subs.Take();
+        EXPECT_TRUE(events.contains(QStringLiteral("CheckRight ") + c.right));
+        EXPECT_FALSE(events.contains("RegisterEventGroups"));
+        EXPECT_FALSE(events.contains("LoadPassports Pasports"));
+        EXPECT_TRUE(events.contains("DoneHooks"));
+        EXPECT_EQ(events.contains("PostSingleInstanceMessage"), c.tellsFirstInstance);
+        EXPECT_FALSE(form->ProjectOpen());
+        EXPECT_FALSE(form->Opening());
+    }
+}
+
+TEST_F(MainFormTest, ProjectOpenedInAdjustModeGetsTheAdjustTreeAndNoMonitoring)
+{
+    ShellState().AdjustMode = true;
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    const QStringList events = subs.Take();
+    EXPECT_TRUE(events.contains("StopMonitoring"));
+    EXPECT_FALSE(events.contains("StartMonitoring"));
+    EXPECT_TRUE(form->Tree().AdjustPresentation());
+    QStringList shown;
+    for (const TTreeNode *n : form->Tree().ShownNodes())
+        shown << n->text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Окно задвижки")));
+}
+
+TEST_F(MainFormTest, DefaultProjectSetWhenThereWasNoneAddsNoEmptyRecentEntry)
+{
+    MessageScript::pushAnswer(QMessageBox::Yes);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_EQ(GetDefaultProject(*registry), alpha);
+    EXPECT_FALSE(form->DefaultProjectAction()->isEnabled());
+    EXPECT_FALSE(form->Recent().names().contains(QString()));
+    EXPECT_FALSE(form->Recent().names().contains(alpha));
+}
+
+// A switch cancelled in the save question keeps the project, its modified
+// mnemo and every file as they were.
+TEST_F(MainFormTest, CancelledSaveQuestionKeepsTheProjectAndWritesNothing)
+{
+    const QString target = work + "/target.sop";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"new project over an existing file",
+         [&] {
+             form->chooseNewProjectFile = [&] { return target; };
+             form->ActionCreatePrjExecute();
+         }},
+        {"switch to another project", [&] { form->OpenProjectFile(beta); }},
+        {"open another project",
+         [&] {
+             form->chooseProjectFile = [&] { return beta; };
+             form->ActionOpenPrjExecute();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(target, "старое содержимое\n"));
+        QFile::remove(work + "/target.BAK");
+        MessageScript::pushAnswer(QMessageBox::No);
+        form->OpenProjectFile(alpha);
+        ASSERT_NE(form->CurrentMnemo(), nullptr);
+        form->CurrentMnemo()->SetModified(true);
+        const auto alphaFiles = Snapshot(work + "/alpha");
+        const auto betaFiles = Snapshot(work + "/beta");
+        MessageScript::clear();
+        subs.Take();
+
+        MessageScript::pushAnswer(QMessageBox::Cancel);
+        c.action();
+        EXPECT_EQ(Boxes(), QStringList({"Мнемосхема изменена | Мнемосхема \"Обзор цеха\" была "
+                                        "изменена\n\rСохранить изменения ?"}));
+        EXPECT_EQ(ShellState().ProjectFileName, alpha);
+        EXPECT_EQ(ChosenProjectState().projectFile, alpha);
+        EXPECT_EQ(ShellState().PassportFolder, work + "/alpha/Pasports");
+        EXPECT_TRUE(form->ProjectOpen());
+        ASSERT_NE(form->CurrentMnemo(), nullptr);
+        EXPECT_TRUE(form->CurrentMnemo()->Modified());
+        EXPECT_FALSE(subs.Take().contains("FreePassports"));
+        EXPECT_EQ(ReadBytes(target), QByteArray("старое содержимое\n"));
+        EXPECT_FALSE(QFile::exists(work + "/target.BAK"));
+        EXPECT_EQ(Snapshot(work + "/alpha"), alphaFiles);
+        EXPECT_EQ(Snapshot(work + "/beta"), betaFiles);
+
+        form->CurrentMnemo()->SetModified(false);
+        form->CloseProject(false);
+        subs.Take();
+    }
+}
