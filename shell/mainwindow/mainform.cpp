@@ -3,7 +3,7 @@
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
-#include "objectfactory.h"
+#include "mnemobind.h"
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
@@ -58,12 +58,6 @@ void RemoveRecent(RecentProjects &list, const QString &file)
             list.add(*it);
 }
 
-TClassListObjectFactory &ProgramFactory()
-{
-    static TClassListObjectFactory factory;
-    return factory;
-}
-
 } // namespace
 
 TShellState &ShellState()
@@ -75,7 +69,7 @@ TShellState &ShellState()
 TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
                      TMnemoObjectFactory *factory, QWidget *parent)
     : QMainWindow(parent), m_registry(registry), m_subs(subsystems),
-      m_factory(factory ? factory : &ProgramFactory())
+      m_factory(factory ? factory : &ProgramMnemoObjectFactory())
 {
     m_mnemos = std::make_unique<TMnemoList>(TMnemoEnv{this, m_factory, nullptr, {}});
     m_tree.SetHost(this);
