@@ -60,6 +60,20 @@ void RemoveRecent(RecentProjects &list, const QString &file)
 
 } // namespace
 
+void SetHint(QAction *action, const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QString Hint(const QAction *action)
+{
+    return action->toolTip() == action->statusTip()
+               ? action->toolTip()
+               : action->toolTip() + QLatin1Char('|') + action->statusTip();
+}
+
 TShellState &ShellState()
 {
     static TShellState state;
@@ -96,9 +110,16 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_defaultProject = action(QStringLiteral("Назначить проект по умолчанию"),
                               [this] { ActionDefaultProjectExecute(); });
     m_adjustMode = action(QStringLiteral("Режим настройки"), [] {});
-    m_projectTreeAction = action(QStringLiteral("Дерево проекта"), [this] {
-        if (m_treeForm)
-            m_treeForm->setVisible(!m_treeForm->isVisible());
+    m_projectTreeAction = menu->addAction(QStringLiteral("Дерево проекта"));
+    m_projectTreeAction->setShortcut(Qt::Key_F3);
+    m_projectTreeAction->setCheckable(true);
+    m_projectTreeAction->setChecked(true);
+    SetHint(m_projectTreeAction, QStringLiteral("Дерево проекта|Скрыть дерево проекта"));
+    connect(m_projectTreeAction, &QAction::triggered, this, [this] {
+        RunAction([this] { ProjectTreeActionExecute(); });
+        // Qt has already flipped the check: it follows the window, also when
+        // the action was swallowed.
+        UpdateProjectTreeAction();
     });
     menu->addSeparator();
     m_exit = action(QStringLiteral("Выход"), [this] { close(); });
@@ -127,6 +148,25 @@ void TMainForm::SetTreeForm(TProjectTreeForm *form)
         form->onShowMnemo = [this](TTreeNode *n) { RunAction([this, n] { ShowMnemoNode(n); }); };
         form->onCloseRequested = [this] { m_projectTreeAction->trigger(); };
     }
+}
+
+void TMainForm::ProjectTreeActionExecute()
+{
+    if (!m_treeForm)
+        return;
+    const bool visible = !m_treeForm->ProjectTreeVisible();
+    m_treeForm->SetProjectTreeVisible(visible);
+    if (!visible)
+        m_treeForm->StorePlacement(); // floating: there is no docking here
+    m_treeForm->setVisible(visible);
+}
+
+void TMainForm::UpdateProjectTreeAction()
+{
+    const bool shown = m_treeForm && m_treeForm->ProjectTreeVisible();
+    SetHint(m_projectTreeAction, shown ? QStringLiteral("Дерево проекта|Скрыть дерево проекта")
+                                       : QStringLiteral("Дерево проекта|Показать дерево проекта"));
+    m_projectTreeAction->setChecked(m_treeForm && m_treeForm->isVisible());
 }
 
 const TTreeNode *TMainForm::CurrentTreeNode() const
@@ -608,7 +648,8 @@ void TMainForm::StartTimerTimer()
     if (QWidget *splash = Process().splash)
         splash->deleteLater();
     if (m_treeForm)
-        m_treeForm->show();
+        m_treeForm->setVisible(m_treeForm->ProjectTreeVisible());
+    UpdateProjectTreeAction();
     raise();
     activateWindow();
     st.AppStarted = true;

@@ -40,6 +40,11 @@ struct TShellState
 };
 TShellState &ShellState();
 
+// An action's hint as "short|long": the short part is the tool tip, the long
+// one the status-bar text.
+void SetHint(QAction *action, const QString &hint);
+QString Hint(const QAction *action);
+
 class TMainForm : public QMainWindow, public TMnemoShell, public TProjectTreeHost
 {
     Q_OBJECT
@@ -61,6 +66,7 @@ public:
     RecentProjects &Recent() { return m_recent; }
     QAction *DefaultProjectAction() const { return m_defaultProject; }
     QAction *AdjustModeAction() const { return m_adjustMode; }
+    QAction *ProjectTreeAction() const { return m_projectTreeAction; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -78,6 +84,10 @@ public:
     void ActionDefaultProjectExecute();
     void ActionCreatePrjExecute();
     void ActionOpenPrjExecute();
+    // Toggles ProjectTreeVisible and shows or hides the tree window.
+    void ProjectTreeActionExecute();
+    // The tree action's hint from ProjectTreeVisible, its check from the window.
+    void UpdateProjectTreeAction();
     // Runs an action of the main list, unless a project is being opened.
     bool RunAction(const std::function<void()> &handler);
     // The new-project and open dialogs; tests replace them.

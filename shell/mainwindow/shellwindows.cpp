@@ -12,6 +12,7 @@ MainWindows CreateShellWindows(Registry &registry)
     main->endsProgramOnClose = true;
     auto *tree = new TProjectTreeForm(main->Tree(), main);
     tree->resize(255, 500);
+    tree->FormCreate(registry);
     main->SetTreeForm(tree);
     const auto tool = [main](const QString &title) {
         auto *w = new QWidget(main, Qt::Tool);

@@ -1,5 +1,8 @@
 #include "projecttreeform.h"
 
+#include "projecttreeplacement.h"
+#include "sxforms.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -100,6 +104,35 @@ TProjectTreeForm::TProjectTreeForm(TProjectTreeModel &model, QWidget *parent)
         if (TTreeNode *n = NodeOf(item); n && !m_filling)
             n->expanded = true;
     });
+}
+
+TProjectTreeForm::~TProjectTreeForm()
+{
+    if (!m_registry)
+        return;
+    WriteProjectTreeVisible(*m_registry, m_projectTreeVisible);
+    StorePlacement(); // the window is never docked here
+}
+
+void TProjectTreeForm::FormCreate(Registry &registry)
+{
+    m_registry = &registry;
+    m_projectTreeVisible = ReadProjectTreeVisible(registry, m_projectTreeVisible);
+    const QByteArray placement = ReadProjectTreePlacement(registry);
+    if (placement.isEmpty() || !restoreGeometry(placement)) {
+        const QWidget *main = parentWidget();
+        if (QScreen *screen = main ? main->screen() : this->screen())
+            setGeometry(DefaultProjectTreeRect(screen->geometry(),
+                                               main ? main->frameGeometry() : QRect(), size(),
+                                               minimumWidth()));
+    }
+    BringFormToDisplay(this);
+}
+
+void TProjectTreeForm::StorePlacement()
+{
+    if (m_registry)
+        WriteProjectTreePlacement(*m_registry, saveGeometry());
 }
 
 void TProjectTreeForm::setModeTexts()

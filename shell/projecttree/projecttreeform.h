@@ -19,11 +19,26 @@ class QTreeWidgetItem;
 
 namespace scopix {
 
+class Registry;
+
 class TProjectTreeForm : public QWidget
 {
     Q_OBJECT
 public:
     explicit TProjectTreeForm(TProjectTreeModel &model, QWidget *parent = nullptr);
+    // Writes ProjectTreeVisible and the placement back when FormCreate ran.
+    ~TProjectTreeForm() override;
+
+    // The registry part of the window's creation: ProjectTreeVisible, the
+    // stored placement (or, on the first run, a place beside the main window,
+    // which is the parent) and the move onto the screen.
+    void FormCreate(Registry &registry);
+    // Whether the tree window is to be shown; the main window's tree action
+    // toggles it.
+    bool ProjectTreeVisible() const { return m_projectTreeVisible; }
+    void SetProjectTreeVisible(bool visible) { m_projectTreeVisible = visible; }
+    // Stores the placement; nothing before FormCreate.
+    void StorePlacement();
 
     TProjectTreeModel &Model() const { return m_model; }
     QTreeWidget *TreeView() const { return m_tree; }
@@ -64,6 +79,8 @@ private:
     QLabel *m_comments;
     QHash<const TTreeNode *, QTreeWidgetItem *> m_items;
     bool m_filling = false;
+    Registry *m_registry = nullptr;
+    bool m_projectTreeVisible = true;
 };
 
 } // namespace scopix
