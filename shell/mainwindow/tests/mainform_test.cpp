@@ -4,6 +4,8 @@
 #include "messages.h"
 #include "mnemolist.h"
 #include "projectfile.h"
+#include "projecttreeform.h"
+#include "projecttreeplacement.h"
 #include "qtgtest.h"
 #include "registry.h"
 #include "settings.h"
@@ -42,10 +44,14 @@ struct Recorder : TProjectSubsystems
         for (; statusSeen < s.size(); ++statusSeen)
             events << QStringLiteral("status: ") + s.at(statusSeen);
     }
+    std::function<void(const QString &)> onCall; // runs inside the call
+
     void Call(const QString &what)
     {
         Sync();
         events << what;
+        if (onCall)
+            onCall(what);
         if (!failIn.isEmpty() && what.startsWith(failIn))
             throw std::runtime_error("отказ " + failIn.toStdString());
     }
@@ -134,6 +140,7 @@ struct MainFormTest : ::testing::Test
 
         form = std::make_unique<TMainForm>(*registry, subs);
         subs.form = form.get();
+        BeforeStart();
         // The start timer runs first, as in the program: no argument, no
         // default, so it goes on without a project.
         QElapsedTimer waited;
@@ -144,6 +151,9 @@ struct MainFormTest : ::testing::Test
         subs.Take();
         MessageScript::clear();
     }
+
+    // What the program does between creating the main window and its start timer.
+    virtual void BeforeStart() {}
 
     void TearDown() override
     {
@@ -413,4 +423,119 @@ TEST_F(MainFormTest, CancelledSaveQuestionKeepsTheProjectAndWritesNothing)
         form->CloseProject(false);
         subs.Take();
     }
+}
+
+namespace {
+
+// The tree window as the program makes it, over a stored ProjectTreeVisible.
+struct TreeVisibilityCase
+{
+    const char *what;
+    std::function<void(RegKey)> store; // null: no key
+    bool shown;
+};
+
+struct TreeVisibility : MainFormTest, ::testing::WithParamInterface<TreeVisibilityCase>
+{
+    TProjectTreeForm *tree = nullptr;
+
+    void BeforeStart() override
+    {
+        if (GetParam().store)
+            GetParam().store(registry->openKey(ProjectTreeKey(), RegOpen::Create));
+        tree = new TProjectTreeForm(form->Tree(), form.get());
+        tree->resize(255, 500);
+        tree->FormCreate(*registry);
+        form->SetTreeForm(tree);
+    }
+    bool StoredVisible()
+    {
+        Registry fresh(registry->filePath());
+        const RegRead<quint32> v =
+            fresh.openKey(ProjectTreeKey()).readInteger("ProjectTreeVisible");
+        EXPECT_TRUE(v.ok());
+        return v.value != 0;
+    }
+};
+
+const QString HideHint = QStringLiteral("Дерево проекта|Скрыть дерево проекта");
+const QString ShowHint = QStringLiteral("Дерево проекта|Показать дерево проекта");
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, TreeVisibility,
+    ::testing::Values(
+        TreeVisibilityCase{"none", nullptr, true},
+        TreeVisibilityCase{"false", [](RegKey k) { k.writeInteger("ProjectTreeVisible", 0); },
+                           false},
+        TreeVisibilityCase{"true", [](RegKey k) { k.writeInteger("ProjectTreeVisible", 1); }, true},
+        TreeVisibilityCase{"wrong type keeps the default",
+                           [](RegKey k) { k.writeString("ProjectTreeVisible", "0"); }, true}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+// The start timer shows or hides the tree; the action toggles it with its
+// hint and check; the setting and the placement go back at destruction.
+TEST_P(TreeVisibility, StartShowsByTheSettingAndTheActionToggles)
+{
+    SCOPED_TRACE(GetParam().what);
+    QAction *action = form->ProjectTreeAction();
+    const bool shown = GetParam().shown;
+    EXPECT_EQ(tree->isVisible(), shown);
+    EXPECT_EQ(tree->ProjectTreeVisible(), shown);
+    EXPECT_EQ(Hint(action), shown ? HideHint : ShowHint);
+    EXPECT_EQ(action->isChecked(), shown);
+
+    action->trigger();
+    EXPECT_EQ(tree->isVisible(), !shown);
+    EXPECT_EQ(tree->ProjectTreeVisible(), !shown);
+    EXPECT_EQ(Hint(action), shown ? ShowHint : HideHint);
+    EXPECT_EQ(action->isChecked(), !shown);
+
+    // The close button runs the action instead of closing.
+    if (!tree->isVisible())
+        action->trigger();
+    const QRect placed(tree->x() + 7, tree->y() + 5, 260, 320);
+    tree->setGeometry(placed);
+    tree->close();
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_FALSE(tree->ProjectTreeVisible());
+    EXPECT_EQ(Hint(action), ShowHint);
+    EXPECT_FALSE(action->isChecked());
+    // Hiding stored the placement at once.
+    EXPECT_FALSE(ReadProjectTreePlacement(*registry).isEmpty());
+
+    action->trigger();
+    EXPECT_TRUE(tree->isVisible());
+    form.reset();
+    EXPECT_TRUE(StoredVisible());
+    Registry fresh(registry->filePath());
+    TProjectTreeModel model;
+    TProjectTreeForm again(model);
+    again.FormCreate(fresh);
+    EXPECT_EQ(again.geometry().size(), placed.size());
+}
+
+TEST_P(TreeVisibility, HiddenTreeIsStoredHiddenAtDestruction)
+{
+    if (tree->ProjectTreeVisible())
+        form->ProjectTreeAction()->trigger();
+    form.reset();
+    EXPECT_FALSE(StoredVisible());
+}
+
+// While a project is being opened the action is swallowed: the window, the
+// setting and the check mark stay as they were.
+TEST_P(TreeVisibility, ActionSwallowedWhileOpeningKeepsTheCheckMark)
+{
+    const bool shown = GetParam().shown;
+    subs.onCall = [&](const QString &what) {
+        if (what == "LoadClassList")
+            form->ProjectTreeAction()->trigger();
+    };
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_EQ(tree->isVisible(), shown);
+    EXPECT_EQ(tree->ProjectTreeVisible(), shown);
+    EXPECT_EQ(form->ProjectTreeAction()->isChecked(), shown);
 }
