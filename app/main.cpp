@@ -1,3 +1,4 @@
+#include "application.h"
 #include "hostwiring.h"
 #include "instancesignal.h"
 #include "log.h"
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
 {
     // The application object comes first: the steps below create timers,
     // sounds and windows, which need it.
-    QApplication app(argc, argv);
+    TScopixApplication app(argc, argv);
     SetProcessSwitches(ParseSwitches(QCoreApplication::arguments().mid(1)));
 
     Registry registry;

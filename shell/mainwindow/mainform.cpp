@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "application.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
@@ -130,10 +131,14 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_startTimer.setInterval(1);
     connect(&m_startTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
     m_startTimer.start();
+    // Exceptions escaping any event handler of the program end up here.
+    SetUncaughtExceptionHandler(
+        [this](const QString &message) { HandleUncaughtException(message); });
 }
 
 TMainForm::~TMainForm()
 {
+    SetUncaughtExceptionHandler({});
     m_startTimer.stop();
     // Destroyed without a close (an early end): the project still goes.
     if (!ShellState().ProjectFileName.isEmpty() || m_projectOpen)

@@ -1,3 +1,4 @@
+#include "application.h"
 #include "fixtureproject.h"
 #include "log.h"
 #include "mainform.h"
@@ -295,6 +296,23 @@ TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
                         .contains("Ошибка! - отказ " + failing + " (CloseProject)"));
         ProcessLog().open(true, 1 << 20);
     }
+}
+
+TEST_F(MainFormTest, EscapedExceptionsGoToTheDebugJournalAndABoxButNotTheClipboardRefusal)
+{
+    ReportUncaughtException(QStringLiteral("Cannot open clipboard"));
+    EXPECT_TRUE(subs.Take().isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
+    ReportUncaughtException(QStringLiteral("Сбой обработчика"));
+    const QStringList calls = subs.Take();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith("Journal Tarnis_Debug Сбой обработчика"))
+        << calls[0].toStdString();
+    EXPECT_EQ(Boxes(), QStringList{ErrorCaption + " | Сбой обработчика"});
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll()).contains(QStringLiteral("Ошибка! - Сбой обработчика")));
 }
 
 TEST_F(MainFormTest, FailedOpeningClosesAgainAndLeavesActionsWorking)
