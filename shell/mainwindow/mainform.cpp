@@ -678,6 +678,20 @@ void TMainForm::ProjectOpened()
     ShowStartMnemo();
 }
 
+void TMainForm::SwitchToProject(const QString &file)
+{
+    if (!CloseProject(true)) {
+        SetChosenBack();
+        return;
+    }
+    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    if (OpenProject(file))
+        ProjectOpened();
+    else
+        Ask(QStringLiteral("Внимание"), QStringLiteral("Не удалось открыть проект ") + file,
+            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
+}
+
 void TMainForm::OpenProjectFile(const QString &file)
 {
     TShellState &st = ShellState();
@@ -689,16 +703,7 @@ void TMainForm::OpenProjectFile(const QString &file)
         SetChosenBack();
         return;
     }
-    if (!CloseProject(true)) {
-        SetChosenBack();
-        return;
-    }
-    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
-    if (OpenProject(file))
-        ProjectOpened();
-    else
-        Ask(QStringLiteral("Внимание"), QStringLiteral("Не удалось открыть проект ") + file,
-            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
+    SwitchToProject(file);
 }
 
 void TMainForm::ActionDefaultProjectExecute()
@@ -731,16 +736,7 @@ void TMainForm::ActionOpenPrjExecute()
     TShellState &st = ShellState();
     if (file.isEmpty() || file == st.ProjectFileName)
         return;
-    if (!CloseProject(true)) {
-        SetChosenBack();
-        return;
-    }
-    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
-    if (OpenProject(file))
-        ProjectOpened();
-    else
-        Ask(QStringLiteral("Внимание"), QStringLiteral("Не удалось открыть проект ") + file,
-            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
+    SwitchToProject(file);
 }
 
 void TMainForm::ActionCreatePrjExecute()

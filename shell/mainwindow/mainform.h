@@ -126,6 +126,8 @@ private:
     // The save question for a modified current mnemo; false: stay.
     bool AskSaveCurrentMnemo();
     void SetChosenBack();
+    // Closes the open project (asking to save) and opens file in its place.
+    void SwitchToProject(const QString &file);
     void RebuildTree();
     QString MnemoListFile() const;
     void ApplyOptionsToWindow();
