@@ -8,6 +8,7 @@
 #include "sxutils.h"
 
 #include <QDomDocument>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +23,29 @@ constexpr char TagProperty[] = "MOObjectTag";
 double RequiredReal(const QDomElement &node, const QString &name)
 {
     const QDomElement e = node.firstChildElement(name);
-    const std::optional<double> v = e.isNull() ? std::nullopt : sx::ParseReal(e.text().trimmed());
+    const std::optional<double> v = e.isNull() ? std::nullopt : sx::ParseReal(sx::ElementText(e));
     if (!v || !std::isfinite(*v))
         throw TMnemoObjectError(QStringLiteral("Неверное значение элемента %1").arg(name));
     return *v;
 }
 
+// A random (version 4) ID. IDs must be unique, not unguessable: the program's
+// generator, seeded from the system's, costs a fraction of the system one that
+// QUuid::createUuid() asks, and a loaded object replaces its ID at once.
+QUuid NewObjectID()
+{
+    quint32 w[4];
+    QRandomGenerator::global()->fillRange(w);
+    return QUuid(w[0], quint16(w[1]), quint16((w[1] >> 16 & 0x0FFF) | 0x4000),
+                 uchar((w[2] & 0x3F) | 0x80), uchar(w[2] >> 8), uchar(w[2] >> 16),
+                 uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8), uchar(w[3] >> 16),
+                 uchar(w[3] >> 24));
+}
+
 } // namespace
 
 TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
-    : ID(QUuid::createUuid()), m_owner(Owner)
+    : ID(NewObjectID()), m_owner(Owner)
 {
     const QString failed =
         QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName);
@@ -204,7 +218,7 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
         MOProperties_->BeforeRestoreProperties();
     if (ReadIDAndName) {
         const std::optional<QUuid> id =
-            sx::ParseGuid(Node.firstChildElement(QStringLiteral("ID")).text().trimmed());
+            sx::ParseGuid(sx::ElementText(Node.firstChildElement(QStringLiteral("ID"))));
         if (!id)
             throw TMnemoObjectError(QStringLiteral("Неверное значение элемента ID"));
         ID = *id;
@@ -222,7 +236,7 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
     Width = width;
     Height = height;
     if (ReadIDAndName)
-        Name = Node.firstChildElement(QStringLiteral("Name")).text();
+        Name = sx::ElementText(Node.firstChildElement(QStringLiteral("Name")));
     if (Name.isEmpty()) {
         if (TMOClass *cls = FindClass())
             Name = cls->Name + QLatin1Char(' ') + QString::number(cls->NextNumber());
@@ -251,7 +265,7 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
         const QDomElement props = Node.firstChildElement(QStringLiteral("Properties"));
         for (QDomElement e = props.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             try {
-                ApplyStoredProperty(m_control, stored, e.tagName(), e.text());
+                ApplyStoredProperty(m_control, stored, e.tagName(), sx::ElementText(e));
             } catch (...) {
             }
         }
