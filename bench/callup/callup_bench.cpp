@@ -11,8 +11,8 @@
 #include "pollinggroups.h"
 #include "sxcontrolhost.h"
 #include "sxutils.h"
+#include "widgetbench.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -336,13 +336,9 @@ BENCHMARK(BM_CallUpMnemo)->Apply(Sizes);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    scopix::bench::WidgetBenchmarks benchmarks(argc, argv);
     world = std::make_unique<World>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = benchmarks.Run();
     world.reset();
-    return 0;
+    return rc;
 }

@@ -2,8 +2,8 @@
 // the font fit that the error look keeps per control size.
 
 #include "phasehist.h"
+#include "widgetbench.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -81,11 +81,5 @@ BENCHMARK(BM_FitErrorFont)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return scopix::bench::WidgetBenchmarks(argc, argv).Run();
 }
