@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
@@ -182,6 +183,32 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
     }
 
+    // The _NET_WM_NAME of every window on the display that has one.
+    QStringList WindowTitles()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        const auto run = [&](const QString &tool, const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStandardPaths::findExecutable(tool), args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        static const QRegularExpression id(QStringLiteral("^\\s*(0x[0-9a-f]+) \""));
+        static const QRegularExpression name(QStringLiteral("= \"(.*)\"$"));
+        QStringList titles;
+        for (const QString &line : run("xwininfo", {"-root", "-tree"}).split('\n')) {
+            const auto m = id.match(line);
+            if (!m.hasMatch())
+                continue;
+            const auto n = name.match(run("xprop", {"-id", m.captured(1), "_NET_WM_NAME"}).trimmed());
+            if (n.hasMatch())
+                titles << n.captured(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        }
+        return titles;
+    }
+
     QImage Grab(const QString &name)
     {
         const QString file = work + "/run/" + name + ".png";
@@ -263,4 +290,53 @@ TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
     EXPECT_TRUE(log.contains(QStringLiteral("Приложение запущено (проект '"))) << log.toStdString();
     for (const QString &line : log.split('\n'))
         EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
+}
+
+// Started as from a file manager: no registration of its own, an empty
+// configuration. The simulation server installed beside the program serves
+// the demo, and every window's X title is its own caption.
+TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
+{
+    if (QStandardPaths::findExecutable("xprop").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "needs xprop and xwininfo (scripts/install-deps.sh)";
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("SCOPIX_OPC_SERVERS");
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SCOPIX_MESSAGES", "script");
+    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+    env.insert("SCOPIX_CLOSE_AFTER_MS", "8000");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(program, {demo + "/Demo.sop", "/nosound"});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() <= 0; ++i) {
+        QThread::msleep(200);
+        level = FindBar(Grab("served"), LevelColor);
+    }
+    EXPECT_GT(level.fill(), 0) << "no value reached the level histogram";
+
+    const QStringList titles = WindowTitles();
+    EXPECT_TRUE(titles.contains(QStringLiteral("ScopixOPC - Демонстрационный проект\\Котёл")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дерево проекта")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    for (const QString &title : titles)
+        EXPECT_FALSE(title.endsWith(QStringLiteral(" — ScopixOPC"))) << title.toStdString();
+
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
 }
