@@ -218,17 +218,18 @@ TEST_F(StartFixture, ProjectWhosePassportFileIsMissingOrDamagedEndsWithCodeFive)
             WriteFixtureProject(work + "/gamma", QStringLiteral("Гамма"), /*withPassports=*/false);
         ASSERT_FALSE(gamma.isEmpty());
         const QString passports = work + "/gamma/Pasports/PasspsOPC.xml";
-        if (c.withFile)
+        if (c.withFile) {
             ASSERT_TRUE(WriteBytes(passports, c.bytes));
+        }
         PrepareRegistry(gamma);
         const RunResult r = Start({gamma});
         EXPECT_EQ(r.exitCode, 5);
         // The opening's text for a missing file, the reader's (file, place, reason) else.
         const auto isError = [&](const QString &text) {
             if (c.reason.isEmpty())
-                return text == QStringLiteral(
-                                   "Не удалось инициализировать библиотеку работы с паспортами "
-                                   "параметров ");
+                return text ==
+                       QStringLiteral("Не удалось инициализировать библиотеку работы с паспортами "
+                                      "параметров ");
             return text.startsWith(QStringLiteral("Файл паспортов ") + passports +
                                    QStringLiteral(": ")) &&
                    text.contains(c.reason);

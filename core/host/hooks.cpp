@@ -213,19 +213,18 @@ void AddHookStartSteps()
                                          return 0;
                                      },
                                      [] { RightsUnload(); }});
-    AddStartStep(StartPhase::Hooks,
-                 {QStringLiteral("journal hook"),
-                  [] {
-                      JournalLoad();
-                      SetDebugErrorSink([](const QString &text) {
-                          JournalAddToGroup(EventGroup(EventGroupDebug), text);
-                      });
-                      return 0;
-                  },
-                  [] {
-                      SetDebugErrorSink(nullptr);
-                      JournalUnload();
-                  }});
+    AddStartStep(StartPhase::Hooks, {QStringLiteral("journal hook"),
+                                     [] {
+                                         JournalLoad();
+                                         SetDebugErrorSink([](const QString &text) {
+                                             JournalAddToGroup(EventGroup(EventGroupDebug), text);
+                                         });
+                                         return 0;
+                                     },
+                                     [] {
+                                         SetDebugErrorSink(nullptr);
+                                         JournalUnload();
+                                     }});
 }
 
 } // namespace scopix

@@ -457,8 +457,8 @@ void TOPCClient::StartMonitoring(QStringList *log)
         }
         descr.Callback = std::make_shared<TOPCDataCallback>(&group, descr.ProcessTypes);
         descr.Cookie = 0;
-        if (Failed(
-                GroupAdvise(descr.ItemMgt, descr.Callback, &descr.Cookie, &descr.ConnectionPoint))) {
+        if (Failed(GroupAdvise(descr.ItemMgt, descr.Callback, &descr.Cookie,
+                               &descr.ConnectionPoint))) {
             Append(log, QStringLiteral("         IConnectionPointContainer не установлен "));
             markNoConnection(group);
         }

@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -116,6 +115,7 @@ protected:
     QString logPath = binDir + "/ScopixOPC.log";
     QProcess xvfb;
     QString display;
+    QProcess app;
 
     void SetUp() override
     {
@@ -134,6 +134,11 @@ protected:
 
     void TearDown() override
     {
+        // A failed check must not leave the program running.
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.terminate();
             if (!xvfb.waitForFinished(3000))
@@ -183,6 +188,28 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
     }
 
+    // The program on the virtual display with a registry and folders of its
+    // own; servers empty: no registration of its own.
+    void StartProgram(const QStringList &args, int closeAfterMs, const QString &servers)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("SCOPIX_MESSAGES", "script");
+        env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+        env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+        env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+        env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+        env.remove("SCOPIX_OPC_SERVERS");
+        if (!servers.isEmpty())
+            env.insert("SCOPIX_OPC_SERVERS", servers);
+        env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(closeAfterMs));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program, args);
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
     // The _NET_WM_NAME of every window on the display that has one.
     QStringList WindowTitles()
     {
@@ -202,7 +229,8 @@ protected:
             const auto m = id.match(line);
             if (!m.hasMatch())
                 continue;
-            const auto n = name.match(run("xprop", {"-id", m.captured(1), "_NET_WM_NAME"}).trimmed());
+            const auto n =
+                name.match(run("xprop", {"-id", m.captured(1), "_NET_WM_NAME"}).trimmed());
             if (n.hasMatch())
                 titles << n.captured(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         }
@@ -227,29 +255,9 @@ protected:
 
 TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 {
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SCOPIX_MESSAGES", "script");
-    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
-    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
-    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
-    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
-    env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
-    env.insert("SCOPIX_CLOSE_AFTER_MS", "12000");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The project file is the first argument, as the program takes it.
-    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
-    ASSERT_TRUE(app.waitForStarted());
-    // A failed check must not leave the program running.
-    const auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({demo + "/Demo.sop", "-Log", "/nosound"}, 12000, demo + "/opc/servers.json"));
 
     // Values have arrived once the level bar stands at its pinned height.
     QImage first;
@@ -300,27 +308,7 @@ TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
     if (QStandardPaths::findExecutable("xprop").isEmpty() ||
         QStandardPaths::findExecutable("xwininfo").isEmpty())
         GTEST_SKIP() << "needs xprop and xwininfo (scripts/install-deps.sh)";
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("SCOPIX_OPC_SERVERS");
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SCOPIX_MESSAGES", "script");
-    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
-    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
-    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
-    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
-    env.insert("SCOPIX_CLOSE_AFTER_MS", "8000");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(program, {demo + "/Demo.sop", "/nosound"});
-    ASSERT_TRUE(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(StartProgram({demo + "/Demo.sop", "/nosound"}, 8000, QString()));
 
     Bar level;
     for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() <= 0; ++i) {

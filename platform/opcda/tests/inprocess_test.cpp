@@ -124,11 +124,17 @@ TEST(ServerRegistryTest, InstalledRegistrationFollowsTheUsersAndYieldsItsProgIds
         QStringList clsids; // in lookup order
     };
     const Case cases[] = {
-        {"both", user, installed,
+        {"both",
+         user,
+         installed,
          {"{b0000000-0000-4000-8000-0000000000a1}", "{b0000000-0000-4000-8000-0000000000b2}"}},
-        {"no user file", "/nonexistent/user.json", installed,
+        {"no user file",
+         "/nonexistent/user.json",
+         installed,
          {"{b0000000-0000-4000-8000-0000000000b1}", "{b0000000-0000-4000-8000-0000000000b2}"}},
-        {"nothing installed", user, "/nonexistent/installed.json",
+        {"nothing installed",
+         user,
+         "/nonexistent/installed.json",
          {"{b0000000-0000-4000-8000-0000000000a1}"}},
     };
     for (const Case &c : cases) {

@@ -287,8 +287,7 @@ TEST_F(OpcClientTest, PassportsOfGroupsThatGetNoDataReadNoConnection)
         bool laterStarted; // false: the start ends at the faulty group
     } cases[] = {
         {"AddGroup fails", QJsonObject{{"addGroup", "E_FAIL"}}, true},
-        {"no item management", QJsonObject{{"missingInterfaces", QJsonArray{"IOPCItemMgt"}}},
-         true},
+        {"no item management", QJsonObject{{"missingInterfaces", QJsonArray{"IOPCItemMgt"}}}, true},
         {"Advise fails", QJsonObject{{"advise", "CONNECT_E_CANNOTCONNECT"}}, true},
         {"no connection points",
          QJsonObject{{"missingInterfaces", QJsonArray{"IConnectionPointContainer"}}}, false},

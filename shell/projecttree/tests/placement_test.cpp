@@ -6,13 +6,13 @@
 #include "registry.h"
 #include "settings.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTreeWidget>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -209,11 +209,11 @@ TEST_F(Placement, PressOnTheWindowsOwnSurfaceDragsItButNotOnItsControls)
         const QPoint local(target->width() / 2, target->height() / 2);
         const QPoint global = target->mapToGlobal(local);
         const QPoint by(30, 20);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        QMouseEvent move(QEvent::MouseMove, local + by, global + by, Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, local + by, global + by, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         QMouseEvent release(QEvent::MouseButtonRelease, local + by, global + by, Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
