@@ -24,7 +24,30 @@ inline const QColor KeyRed(255, 0, 0);
 // the see-through colour. Throws std::runtime_error without the resource.
 void DrawErrorPicture(QImage &Picture, int Width, int Height);
 
-class TGLRenderClass
+// What a primitive draws its pictures through; the program's is TGLRenderClass.
+class IPrimitiveRenderer
+{
+public:
+    virtual ~IPrimitiveRenderer() = default;
+    // Draws Figure into Picture for a Width × Height control whose client
+    // rectangle is Rect. The result means nothing (always false).
+    virtual bool render_primitive(int Width, int Height, const TFigureProps &Figure,
+                                  const TAdditionalOptions &Options, QImage &Picture,
+                                  const QRect &Rect) = 0;
+};
+
+// Draws nothing; tests derive their fakes from it.
+class NullPrimitiveRenderer : public IPrimitiveRenderer
+{
+public:
+    bool render_primitive(int, int, const TFigureProps &, const TAdditionalOptions &, QImage &,
+                          const QRect &) override
+    {
+        return false;
+    }
+};
+
+class TGLRenderClass : public IPrimitiveRenderer
 {
 public:
     // TextureFolder: the project's model folder, ending with "/".
@@ -34,11 +57,11 @@ public:
     const QString &textureFolder() const { return m_textureFolder; }
     void setTextureFolder(const QString &Folder) { m_textureFolder = Folder; }
 
-    // Draws Figure into Picture for a Width × Height control whose client
-    // rectangle is Rect. Always false; a render that fails twice leaves the
-    // picture as it was (logged once until a render succeeds again).
+    // A render that fails twice leaves the picture as it was (logged once
+    // until a render succeeds again).
     bool render_primitive(int Width, int Height, const TFigureProps &Figure,
-                          const TAdditionalOptions &Options, QImage &Picture, const QRect &Rect);
+                          const TAdditionalOptions &Options, QImage &Picture,
+                          const QRect &Rect) override;
 
     bool create_memory_viewer();
     bool create_primitive_scene();

@@ -1,5 +1,7 @@
 #include "registration.h"
 
+#include "solidfigbase.h"
+#include "solidfigfreeform.h"
 #include "solidfigobjects.h"
 #include "solidfigservices.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// The package's two mnemo-object classes.
+// The class GUIDs of the package and its pictures.
 
-#include "keyedimage.h"
 #include "sxintf.h"
 
 #include <QUuid>
@@ -16,20 +15,3 @@ inline constexpr QUuid SolidFigFreeFormID = sx::Guid("{C2E8A5A0-69D4-45BD-9731-5
 void InitResources();
 
 } // namespace solidfig
-
-// The 3D primitive. Its mnemo-object interfaces come with the object's own
-// work; until then the host sees a control that answers none.
-class TSolidFigBase : public solidfig::TKeyedImage, public TMOControlBase
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TSolidFigBase(QWidget *parent = nullptr);
-};
-
-// The imported 3D model; interfaces as above.
-class TSolidFigFreeForm : public solidfig::TKeyedImage, public TMOControlBase
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TSolidFigFreeForm(QWidget *parent = nullptr);
-};
