@@ -58,6 +58,7 @@ public:
     QString projectFolder = QStringLiteral("/projects/one/");
     QStringList openedGroups; // "name|description"
     int groupHandle = 17;
+    QList<TPasspHead> infoShown;
 
     // ISXProjectInfo
     void GetProjectFileName(QString &Name) override { Name = projectFolder + "project.scp"; }
@@ -139,7 +140,10 @@ public:
     }
     bool GetPasspInfo(const TPasspHead &, TPasspInfo *) override { return false; }
     std::uint8_t GetPasspValueType(const TPasspHead &) override { return 0; }
-    void ShowPasspInfo(const TPasspHead *, int, int) override {}
+    void ShowPasspInfo(const TPasspHead *Head, int, int) override
+    {
+        infoShown.append(Head ? *Head : TPasspHead{});
+    }
     void ClosePasspInfo() override {}
     QString SelectPassportsGroup() override { return {}; }
     TPasspHeadPtrList *GetPassportsInGroup(const QString &) override { return nullptr; }

@@ -164,6 +164,19 @@ TEST_F(FreeForm, MissingAndBrokenModelsSetTheHint)
     EXPECT_GT(Drawn(obj.picture()), 100);
 }
 
+TEST_F(FreeForm, AFailedRenderLeavesNothingStale)
+{
+    TSolidFigFreeForm obj;
+    QDomElement node = Form("box.3ds");
+    obj.SetXMLControlData(node);
+    ASSERT_GT(Drawn(obj.picture()), 100);
+    // Too large a square to draw: the picture is see-through, not the old model.
+    obj.resize(9000, 4);
+    obj.RenderingToBitamap(obj.Props);
+    EXPECT_EQ(obj.picture().size(), QSize(9000, 4));
+    EXPECT_EQ(Drawn(obj.picture()), 0);
+}
+
 TEST_F(FreeForm, AFormWithoutScaleStopsBeforeRendering)
 {
     TSolidFigFreeForm obj;

@@ -1,13 +1,16 @@
 // The 3D primitive as the host drives it: modes, figure switching by value and
 // status with a recording renderer, hints, resizing, the passport calls.
 
+#include "fakehost.h"
 #include "solidfigbase.h"
+#include "solidfigservices.h"
 
 #include "cursors.h"
 #include "qtgtest.h"
 #include "sxclasses.h"
 
 #include <QDomDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -347,4 +350,22 @@ TEST(SolidFigBase, StoredFormThroughTheObject)
     node.firstChildElement("PasspHead").firstChild().setNodeValue("junk");
     EXPECT_THROW(copy.SetXMLControlData(node), std::exception);
     sx::ClearScreenCursors();
+}
+
+TEST(SolidFigBase, RightClickShowsThePassportOfALinkedObject)
+{
+    FakeHost host;
+    HostServices().SXPasspSel = &host;
+    Fixture f(plNone);
+    f.obj.passpHead()->SetHead(TPasspHead::make(0, 2, 0, 12));
+    f.obj.show();
+    QTest::mouseClick(&f.obj, Qt::RightButton);
+    EXPECT_TRUE(host.infoShown.isEmpty()) << "unlinked";
+    f.obj.Options.PasspLink = plVisiableIn1;
+    QTest::mouseClick(&f.obj, Qt::LeftButton);
+    EXPECT_TRUE(host.infoShown.isEmpty()) << "left button";
+    QTest::mouseClick(&f.obj, Qt::RightButton);
+    ASSERT_EQ(host.infoShown.size(), 1);
+    EXPECT_EQ(host.infoShown[0].passpID(), 12);
+    ReleaseHostServices();
 }
