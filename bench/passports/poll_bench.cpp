@@ -34,8 +34,9 @@ void PerRecord(benchmark::State &state, std::int64_t records)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Half as many passports as records: every passport is registered twice, as
-// several mnemos register the same ones.
+// About half as many passports as records (one group of 2 000 at least):
+// passports are registered twice or more, as several mnemos register the
+// same ones.
 int FillStore(TPasspStore &store, int records)
 {
     const int groups = std::clamp(records / (4 * PerGroup), 1, MaxGroupID);
