@@ -144,7 +144,7 @@ void FillParamList(const Mnemo &m, TParamAddrList &list)
 bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
 {
     scopix::TMOClass *cls = scopix::WorkingMOClassList().FindByID(PhaseHistClassID);
-    if (!cls || !cls->ClassRef)
+    if (!m.hists.isEmpty() && (!cls || !cls->ClassRef))
         return Fail(error, QStringLiteral("the PhaseHist class is not loaded"));
 
     // The host takes a package use for each object and gives it back when done.
@@ -173,6 +173,8 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
         c->setProperty("ShowAlarms", h.showAlarms);
         c->setProperty("MaxValue", h.maxValue);
     }
+    if (!AddViewers(host, m.viewers, error))
+        return false;
 
     TMnemoFileData data;
     data.ID = m.id;
@@ -316,13 +318,21 @@ QList<Mnemo> Mnemos()
              Bar(sx::Guid("{5B1C2D3E-0B07-4D6E-9F10-2A3B4C5D6E03}"), QStringLiteral("Обороты"), 280,
                  3000.0, {speed}, Colors({Violet})),
          }},
+        {sx::Guid("{5B1C2D3E-0A04-4D6E-9F10-2A3B4C5D6E04}"),
+         QStringLiteral("Схема котельной"),
+         QStringLiteral("Тепловая схема в просмотрщике схем"),
+         Branches().at(0),
+         false,
+         {},
+         {{sx::Guid("{5B1C2D3E-0B08-4D6E-9F10-2A3B4C5D6E04}"), QStringLiteral("Тепловая схема"), 20,
+           20, 760, 520, SchemeFile, true, true}}},
     };
 }
 
 QStringList DemoFiles()
 {
     QStringList files{ProjectFileName, PasspFolderName + "/" + PasspFileName,
-                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName};
+                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName, SchemeFile};
     for (const Mnemo &m : Mnemos())
         files << QStringLiteral("Scopix/Mnemos/") + MnemoFileName(m.id);
     return files;
@@ -347,8 +357,9 @@ bool WriteDemoProject(const QString &folder, QString *error)
 {
     if (!QDir().mkpath(folder))
         return Fail(error, QStringLiteral("Cannot create %1").arg(folder));
+    SetSchemeProjectFile(QDir(folder).absoluteFilePath(ProjectFileName));
     return WriteProjectFile(folder, error) && WritePassports(folder, error) &&
-           WriteMnemos(folder, error);
+           WriteSchemeFile(folder, error) && WriteMnemos(folder, error);
 }
 
 } // namespace demo

@@ -3,6 +3,7 @@
 // The demo project: what it holds, and the writer that makes its files with the
 // program's own writers (project file, passport file, mnemo files, mnemo list).
 
+#include "demoscheme.h"
 #include "passprecords.h"
 
 #include <QList>
@@ -77,6 +78,7 @@ struct Mnemo
     QString branch;
     bool autoLoad;
     QList<Hist> hists;
+    QList<Viewer> viewers;
 };
 
 QList<Group> Groups();
@@ -94,8 +96,8 @@ TPasspHead AnalogHead(std::uint8_t group, std::uint16_t id);
 bool LoadPhaseHistClass(const QString &packageFolder, QString *error);
 
 // Writes every file of the demo into folder (created when missing), except the
-// OPC simulation config under opc/. The PhaseHist class must be in the working
-// class list with its package loadable. False with error set on failure.
+// OPC simulation config under opc/. The PhaseHist and SchemeWrap classes must
+// be in the working class list with their packages loadable. False with error set on failure.
 bool WriteDemoProject(const QString &folder, QString *error);
 
 // The files WriteDemoProject writes, relative to the folder.
