@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 using namespace schemewrap;
 
 namespace {
@@ -60,8 +62,14 @@ TSchemeWrapPropForm::TSchemeWrapPropForm(QWidget *parent)
     place(OKBitBtn, {211, 348, 75, 25}, Right | Bottom);
     place(CancelBitBtn, {292, 348, 75, 25}, Right | Bottom);
     place(ApplyBitBtn, {373, 348, 75, 25}, Right | Bottom);
-    place(StatusVisibleCheckBox, {2, 30, 97, 17}, Left | Top);
-    place(ToolBarVisibleCheckBox, {110, 30, 136, 17}, Left | Top);
+    // The designed widths fit the designed font; a wider substitute font
+    // would clip the captions.
+    const int statusWidth = std::max(97, StatusVisibleCheckBox->sizeHint().width());
+    place(StatusVisibleCheckBox, {2, 30, statusWidth, 17}, Left | Top);
+    place(ToolBarVisibleCheckBox,
+          {std::max(110, 2 + statusWidth + 11), 30,
+           std::max(136, ToolBarVisibleCheckBox->sizeHint().width()), 17},
+          Left | Top);
     QWidget::setTabOrder(SDEEdit, ChooseSDEButton);
     QWidget::setTabOrder(ChooseSDEButton, OKBitBtn);
     QWidget::setTabOrder(OKBitBtn, CancelBitBtn);

@@ -98,6 +98,8 @@ SchemeViewer::SchemeViewer(QWidget *parent)
     layout->addWidget(m_area, 1);
     layout->addWidget(m_statusBar);
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // A window of its own: the bars do not show the mnemo through.
+    setAutoFillBackground(true);
     m_area->viewport()->installEventFilter(this);
     m_canvas->installEventFilter(this);
     showZoom();

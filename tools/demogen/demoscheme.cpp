@@ -99,7 +99,7 @@ const char SchemeText[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <line x1="20" y1="140" x2="100" y2="140" stroke="#1e60c0" stroke-width="2"/>
     <line x1="20" y1="180" x2="100" y2="180" stroke="#1e60c0" stroke-width="2"/>
   </group>
-  <group dx="300" dy="250">
+  <group dx="350" dy="250">
     <ellipse cx="0" cy="0" rx="26" ry="26" stroke="#1e3a5f" stroke-width="3" fill="#ffffff"/>
     <polyline points="-12,-14 16,0 -12,14" stroke="#1e3a5f" stroke-width="2" fill="#1e60c0" closed="1"/>
     <text x="-24" y="50" size="14">Насос</text>
@@ -110,8 +110,8 @@ const char SchemeText[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <text x="4" y="-10" size="14">Бак подпитки</text>
   </group>
   <polyline points="580,320 560,320 560,250 520,250" stroke="#1e60c0" stroke-width="4"/>
-  <text x="230" y="100" size="12" color="#d03010">прямая, 95 °C</text>
-  <text x="230" y="275" size="12" color="#1e60c0">обратная, 70 °C</text>
+  <text x="228" y="100" size="11" color="#d03010">прямая, 95 °C</text>
+  <text x="228" y="240" size="11" color="#1e60c0">обратная, 70 °C</text>
 </scheme>
 )";
 
