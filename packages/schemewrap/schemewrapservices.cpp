@@ -7,21 +7,6 @@
 
 namespace schemewrap {
 
-namespace {
-
-template <class T> bool Query(TSXControl *Host, T *&into)
-{
-    void *p = nullptr;
-    if (Host->QueryInterface(T::IID, &p) != sx::S_OK || !p) {
-        into = nullptr;
-        return false;
-    }
-    into = static_cast<T *>(p);
-    return true;
-}
-
-} // namespace
-
 Services &HostServices()
 {
     static Services services;
@@ -31,8 +16,8 @@ Services &HostServices()
 bool QueryHostServices(TSXControl *Host)
 {
     Services &s = HostServices();
-    return Query(Host, s.SXOpenDialog) && Query(Host, s.SXProjectInfo) &&
-           Query(Host, s.SXMnemoLoadErrors) && Query(Host, s.SXTransparency);
+    return queryInterface(Host, s.SXOpenDialog) && queryInterface(Host, s.SXProjectInfo) &&
+           queryInterface(Host, s.SXMnemoLoadErrors) && queryInterface(Host, s.SXTransparency);
 }
 
 QString ProjectFolder()

@@ -7,10 +7,18 @@
 #include "passprecords.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QUuid>
 
 #include <array>
+
+class TSXControl;
+namespace scopix {
+class TMOClass;
+class TMnemoObject;
+class TMnemoObjectsHost;
+} // namespace scopix
 
 namespace demo {
 
@@ -90,6 +98,22 @@ QList<Mnemo> Mnemos();
 QStringList Branches();
 
 TPasspHead AnalogHead(std::uint8_t group, std::uint16_t id);
+
+// A class of a plug-in package as the working class list holds it.
+struct PackageClass
+{
+    QUuid id;
+    QString className, name, comments, package;
+};
+
+// Puts the class into the working class list with its package loaded from
+// packageFolder, registered against host (nullptr: none). False with error set.
+bool LoadPackageClass(const QString &packageFolder, const PackageClass &cls, TSXControl *host,
+                      QString *error);
+
+// A new object of cls on host, with its identity and bounds at scale 1.
+scopix::TMnemoObject &PlaceObject(scopix::TMnemoObjectsHost &host, scopix::TMOClass &cls,
+                                  const QUuid &id, const QString &name, const QRect &bounds);
 
 // Puts the PhaseHist class into the working class list with its package
 // loaded from packageFolder. False with error set when the package fails.

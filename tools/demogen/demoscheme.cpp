@@ -1,15 +1,15 @@
 #include "demoscheme.h"
 
+#include "demoproject.h"
+
 #include "mnemobind.h"
 #include "mnemoobject.h"
-#include "mobpl.h"
 #include "moclasses.h"
 #include "sxcontrol.h"
 #include "sxhostintf.h"
 #include "sxutils.h"
 
 #include <QDir>
-#include <QIcon>
 #include <QSaveFile>
 #include <QWidget>
 
@@ -124,24 +124,12 @@ void SetSchemeProjectFile(const QString &projectFile)
 
 bool LoadSchemeWrapClass(const QString &packageFolder, QString *error)
 {
-    scopix::SetMOPackageFolder(packageFolder);
-    scopix::TMOClassList &classes = scopix::WorkingMOClassList();
-    scopix::TMOClass *cls = classes.FindByID(SchemeWrapClassID);
-    if (!cls)
-        cls = &classes.AddClass(
-            SchemeWrapClassID, nullptr, QStringLiteral("TSchemeWrap"),
-            QStringLiteral("Modus Viewer"), QStringLiteral("Просмотрщик файлов формата Modus"),
-            QIcon(), QStringLiteral("Дополнительные"), QStringLiteral("SchemeWrap.bpl"), true);
-    if (cls->ClassRef)
-        return true;
     // Only this package gets the host: the others register without one.
-    TSXControl *previous = scopix::MOHostControl();
-    scopix::SetMOHostControl(&Host());
-    const bool loaded = cls->LoadBPL();
-    scopix::SetMOHostControl(previous);
-    if (!loaded)
-        return Fail(error, QStringLiteral("cannot load %1/SchemeWrap.bpl").arg(packageFolder));
-    return true;
+    return LoadPackageClass(
+        packageFolder,
+        {SchemeWrapClassID, QStringLiteral("TSchemeWrap"), QStringLiteral("Modus Viewer"),
+         QStringLiteral("Просмотрщик файлов формата Modus"), QStringLiteral("SchemeWrap.bpl")},
+        &Host(), error);
 }
 
 bool WriteSchemeFile(const QString &folder, QString *error)
@@ -164,14 +152,8 @@ bool AddViewers(scopix::TMnemoObjectsHost &host, const QList<Viewer> &viewers, Q
     if (!cls || !cls->ClassRef)
         return Fail(error, QStringLiteral("the SchemeWrap class is not loaded"));
     for (const Viewer &v : viewers) {
-        scopix::TMnemoObject &o = host.AddObject(*cls);
-        o.ID = v.id;
-        o.Name = v.name;
-        o.Left = v.left;
-        o.Top = v.top;
-        o.Width = v.width;
-        o.Height = v.height;
-        QWidget *c = o.Control();
+        QWidget *c = PlaceObject(host, *cls, v.id, v.name, QRect(v.left, v.top, v.width, v.height))
+                         .Control();
         c->setProperty("SDE_StatusVisible", v.statusVisible);
         c->setProperty("SDE_ToolbarVisible", v.toolbarVisible);
         c->setProperty("SDE_FileName", v.fileName);

@@ -1,6 +1,7 @@
 // The package seen from the program: load SchemeWrap.bpl, register its class
 // against a fake host, and the same package without the viewer beside it.
 
+#include "classrecorder.h"
 #include "fakehost.h"
 #include "moiintf.h"
 #include "packageabi.h"
@@ -22,45 +23,12 @@ namespace {
 
 const QUuid SchemeWrapID = sx::Guid("{0E6680F6-E1FC-4C07-9FA4-7A63D239E2F4}");
 
-struct Registered
-{
-    QUuid id;
-    TMOClassRef cls = nullptr;
-    QString name, comments, page;
-    QSize iconSize;
-    int calls = 0;
-};
-Registered g_reg;
-bool g_answer = true;
-
-bool RecordClass(QUuid ID, TMOClassRef Class, const char *Name, const char *Comments,
-                 const QIcon *Icon, const char *PalettePage)
-{
-    ++g_reg.calls;
-    g_reg.id = ID;
-    g_reg.cls = Class;
-    g_reg.name = QString::fromUtf8(Name);
-    g_reg.comments = QString::fromUtf8(Comments);
-    g_reg.page = QString::fromUtf8(PalettePage);
-    g_reg.iconSize = Icon ? Icon->actualSize(QSize(32, 32)) : QSize();
-    return g_answer;
-}
-
-TRegisterAllMnemoClassesProc Load(QLibrary &lib, const QString &file)
-{
-    lib.setFileName(file);
-    if (!lib.load())
-        return nullptr;
-    return reinterpret_cast<TRegisterAllMnemoClassesProc>(
-        lib.resolve(RegisterAllMnemoClassesExport));
-}
-
 class SchemeWrapPackage : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        reg = Load(lib, qEnvironmentVariable("SCHEMEWRAP_PACKAGE"));
+        reg = LoadPackage(lib, qEnvironmentVariable("SCHEMEWRAP_PACKAGE"));
         ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
         g_reg = {};
         g_answer = true;
@@ -145,7 +113,7 @@ TEST(SchemeWrapPackageAlone, WithoutTheViewerNothingIsRegistered)
     const QString copy = dir + "/SchemeWrap.bpl";
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCHEMEWRAP_PACKAGE"), copy));
     QLibrary lib;
-    TRegisterAllMnemoClassesProc reg = Load(lib, copy);
+    TRegisterAllMnemoClassesProc reg = LoadPackage(lib, copy);
     ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
     for (bool withHost : {true, false}) {
         SCOPED_TRACE(withHost);

@@ -65,6 +65,15 @@ protected:
         ASSERT_TRUE(loaded) << loadError.toStdString();
     }
     QString path(const QString &relative) const { return QDir(DemoDir).filePath(relative); }
+    // Creates the objects of m as its mnemo would, without showing them.
+    void loadMnemo(const demo::Mnemo &m, TMnemoObjectsHost &host, qsizetype objects) const
+    {
+        TMnemoFileData data;
+        ASSERT_TRUE(
+            TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
+        EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
+        ASSERT_EQ(host.Objects().Count(), objects);
+    }
 
     static inline bool loaded = false;
     static inline QString loadError;
@@ -211,13 +220,8 @@ TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
         if (m.hists.isEmpty())
             continue;
         SCOPED_TRACE(m.name.toStdString());
-        TMnemoFileData data;
-        // Creates the objects as the mnemo would, without showing them.
         TMnemoObjectsHost host;
-        ASSERT_TRUE(
-            TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
-        EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
-        ASSERT_EQ(host.Objects().Count(), m.hists.size());
+        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.hists.size()));
         int moving = 0;
         for (int o = 0; o < host.Objects().Count(); ++o) {
             QWidget *c = host.Objects().GetItem(o)->Control();
@@ -246,12 +250,8 @@ TEST_F(DemoProject, TheSchemeViewerShowsTheCommittedSchemeWithBothBars)
         if (m.viewers.isEmpty())
             continue;
         SCOPED_TRACE(m.name.toStdString());
-        TMnemoFileData data;
         TMnemoObjectsHost host;
-        ASSERT_TRUE(
-            TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
-        EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
-        ASSERT_EQ(host.Objects().Count(), m.viewers.size());
+        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.viewers.size()));
         for (int o = 0; o < host.Objects().Count(); ++o, ++viewers) {
             QWidget *c = host.Objects().GetItem(o)->Control();
             EXPECT_EQ(c->metaObject()->className(), QByteArray("TSchemeWrap"));
