@@ -12,6 +12,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 struct RegisteredClass
 {
     QUuid id;
@@ -47,3 +49,24 @@ inline TRegisterAllMnemoClassesProc LoadPackage(QLibrary &lib, const QString &fi
     return reinterpret_cast<TRegisterAllMnemoClassesProc>(
         lib.resolve(RegisterAllMnemoClassesExport));
 }
+
+// Loads the package named by the environment variable Env before each test
+// and clears what the callback recorded.
+class PackageTest : public ::testing::Test
+{
+protected:
+    explicit PackageTest(const char *env) : m_env(env) {}
+    void SetUp() override
+    {
+        reg = LoadPackage(lib, qEnvironmentVariable(m_env));
+        ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
+        g_reg = {};
+        g_answer = true;
+    }
+
+    QLibrary lib;
+    TRegisterAllMnemoClassesProc reg = nullptr;
+
+private:
+    const char *m_env;
+};

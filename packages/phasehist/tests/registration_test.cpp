@@ -20,19 +20,10 @@ namespace {
 
 const QUuid PhaseHistID = sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}");
 
-class PhaseHistPackage : public ::testing::Test
+class PhaseHistPackage : public PackageTest
 {
 protected:
-    void SetUp() override
-    {
-        reg = LoadPackage(lib, qEnvironmentVariable("PHASEHIST_PACKAGE"));
-        ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
-        g_reg = {};
-        g_answer = true;
-    }
-
-    QLibrary lib;
-    TRegisterAllMnemoClassesProc reg = nullptr;
+    PhaseHistPackage() : PackageTest("PHASEHIST_PACKAGE") {}
 };
 
 const QList<QUuid> ServiceOrder = {ISXPasspSel::IID, ISXColorDialog::IID, ISXAlarms::IID,

@@ -23,19 +23,10 @@ namespace {
 
 const QUuid SchemeWrapID = sx::Guid("{0E6680F6-E1FC-4C07-9FA4-7A63D239E2F4}");
 
-class SchemeWrapPackage : public ::testing::Test
+class SchemeWrapPackage : public PackageTest
 {
 protected:
-    void SetUp() override
-    {
-        reg = LoadPackage(lib, qEnvironmentVariable("SCHEMEWRAP_PACKAGE"));
-        ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
-        g_reg = {};
-        g_answer = true;
-    }
-
-    QLibrary lib;
-    TRegisterAllMnemoClassesProc reg = nullptr;
+    SchemeWrapPackage() : PackageTest("SCHEMEWRAP_PACKAGE") {}
 };
 
 const QList<QUuid> ServiceOrder = {ISXOpenDialog::IID, ISXProjectInfo::IID, ISXMnemoLoadErrors::IID,
