@@ -8,7 +8,6 @@
 
 #include <QCursor>
 #include <QFileInfo>
-#include <QMenu>
 
 using namespace schemewrap;
 
@@ -59,7 +58,7 @@ TSchemeWrap::~TSchemeWrap()
 {
     sx::Guarded([this] { SetProperty38(false); });
     OnRightClick = nullptr;
-    delete m_zoomMenu;
+    m_zoomMenu.reset();
 }
 
 int TSchemeWrap::QueryInterface(const QUuid &iid, void **obj)

@@ -8,9 +8,10 @@
 #include "moiintf.h"
 #include "sxclasses.h"
 
+#include <QMenu>
 #include <QString>
 
-class QMenu;
+#include <memory>
 
 namespace schemewrap {
 
@@ -58,7 +59,7 @@ public:
     bool ShowEditWindow(bool IsNew, int X, int Y) override;
     void SetWorkMode() override;
 
-    QMenu *ZoomMenu() const { return m_zoomMenu; }
+    QMenu *ZoomMenu() const { return m_zoomMenu.get(); }
     // The zoom menu's item with Tag was chosen.
     void ZoomMenuClick(int Tag);
     // The right mouse button over the viewer.
@@ -72,7 +73,8 @@ private:
     void setHint(const QString &text, bool show);
 
     QString m_fileName;
-    QMenu *m_zoomMenu = nullptr;
+    // Freed before the control, also when a later step of creation throws.
+    std::unique_ptr<QMenu> m_zoomMenu;
     QString m_hint;
     bool m_showHint = false;
     // Between BeforeRestoreProperties and AfterRestoreProperties.
