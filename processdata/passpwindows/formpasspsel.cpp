@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -204,8 +206,20 @@ void TFormPasspSel::FillTree()
                 gi->setExpanded(true);
         }
     }
-    for (int c = 0; c < m_tree->columnCount(); ++c)
+    int columns = 0;
+    for (int c = 0; c < m_tree->columnCount(); ++c) {
         m_tree->resizeColumnToContents(c);
+        columns += m_tree->columnWidth(c);
+    }
+    // Wide enough to show every column, as far as the screen allows.
+    const int missing =
+        columns + m_tree->verticalScrollBar()->sizeHint().width() + 4 - m_tree->viewport()->width();
+    if (missing > 0) {
+        int w = width() + missing;
+        if (const QScreen *s = screen())
+            w = qMin(w, s->availableGeometry().width());
+        resize(w, height());
+    }
     m_panels[0]->setText(QStringLiteral(" Всего тегов: ") + QString::number(total));
     m_panels[2]->setText(QStringLiteral(" Выделенных тегов: ") + QString::number(0));
 

@@ -350,9 +350,8 @@ bool TMainFormHostEnvironment::RunOpenDialog(THostOpenDialog &dialog, bool pictu
     return true;
 }
 
-bool TMainFormHostEnvironment::RunPasspSelection(std::uint8_t typeFilter,
-                                                 const TPasspHead &current, bool multiSelect,
-                                                 QList<TPasspHead> &selected)
+bool TMainFormHostEnvironment::RunPasspSelection(std::uint8_t typeFilter, const TPasspHead &current,
+                                                 bool multiSelect, QList<TPasspHead> &selected)
 {
     // The dialog zeroes the head of a deleted passport; the caller's stays.
     TPasspHead head = current;
