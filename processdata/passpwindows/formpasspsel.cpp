@@ -180,31 +180,25 @@ void TFormPasspSel::FillTree()
                         QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical);
             break;
         }
-        if (analog) {
-            QTreeWidgetItem *gi = groupItem(analog, group->Name + QStringLiteral("   [") +
-                                                        group->OPCServer + QLatin1Char(']'));
-            for (const auto &p : group->AnalogPassportsList) {
+        // One group's passports of one kind; the group holding the current
+        // passport's kind is expanded.
+        const auto fill = [&](QTreeWidgetItem *parent, const QString &text, const auto &list,
+                              int kind) {
+            QTreeWidgetItem *gi = groupItem(parent, text);
+            for (const auto &p : list) {
                 QTreeWidgetItem *item = AddPasspItem(gi, group->Id, p->ID, PasspTreeColumns(*p));
                 ++total;
-                if (current.PasspType == PasspTypeAnalog && i == currentIndex &&
-                    p->ID == current.passpID())
+                if (current.PasspType == kind && i == currentIndex && p->ID == current.passpID())
                     select = item;
             }
-            if (current.PasspType == PasspTypeAnalog && i == g)
+            if (current.PasspType == kind && i == g)
                 gi->setExpanded(true);
-        }
-        if (digit) {
-            QTreeWidgetItem *gi = groupItem(digit, group->Name);
-            for (const auto &p : group->DigitPassportsList) {
-                QTreeWidgetItem *item = AddPasspItem(gi, group->Id, p->ID, PasspTreeColumns(*p));
-                ++total;
-                if (current.PasspType == PasspTypeDigit && i == currentIndex &&
-                    p->ID == current.passpID())
-                    select = item;
-            }
-            if (current.PasspType == PasspTypeDigit && i == g)
-                gi->setExpanded(true);
-        }
+        };
+        if (analog)
+            fill(analog, group->Name + QStringLiteral("   [") + group->OPCServer + QLatin1Char(']'),
+                 group->AnalogPassportsList, PasspTypeAnalog);
+        if (digit)
+            fill(digit, group->Name, group->DigitPassportsList, PasspTypeDigit);
     }
     int columns = 0;
     for (int c = 0; c < m_tree->columnCount(); ++c) {

@@ -4,12 +4,12 @@
 // SelectPassp, passport information from a small table, recorded calls.
 
 #include "sxclasses.h"
-#include "sxhostintf.h"
+#include "sxhostnull.h"
 
 #include <QList>
 #include <QMap>
 
-class FakePasspSel : public ISXPasspSel
+class FakePasspSel : public NullPasspSel
 {
 public:
     // Heads the next SelectPassp returns; empty is a cancelled dialog.
@@ -65,24 +65,6 @@ public:
         infoShown << (Head ? *Head : TPasspHead());
     }
     void ClosePasspInfo() override { ++closeCount; }
-    QString SelectPassportsGroup() override { return {}; }
-    TPasspHeadPtrList *GetPassportsInGroup(const QString &) override { return nullptr; }
-    int SelectFlowlet() override { return 0; }
-    QString GetFlowletName(int) override { return {}; }
-    int SelectFlowletTU() override { return 0; }
-    QString GetFlowletTUName(int) override { return {}; }
-    int GetPasspByFullPath(const QString &, TPasspHead &) override { return 0; }
-    QString GetStringIdByFullPath(const QString &) override { return {}; }
-    QString GetFullPathByStringId(const QString &) override { return {}; }
-    int SelectTU() override { return 0; }
-    int ChangeBrowsePos(int) override { return 0; }
-    int EnumGroup(int) override { return 0; }
-    int EnumPassp(int, int) override { return 0; }
-    QString GetCurrentPoint() override { return {}; }
-    int SetBrowsePos(const QString &) override { return 0; }
-    QString GetStationName(int) override { return {}; }
-    QString GetGroupName(int) override { return {}; }
-    void *GetImageList() override { return nullptr; }
     TPasspHeadPtrList *SelectPassports(std::uint8_t ValueType, const TPasspHead *Current,
                                        bool MultiSelect, int Reserved) override
     {
