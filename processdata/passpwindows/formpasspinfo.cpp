@@ -5,7 +5,7 @@
 #include "settings.h"
 #include "sxforms.h"
 
-#include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -119,6 +119,10 @@ TFormPasspInfo *ShowPasspInfoForm(const TPasspStore &store, const TPasspHead &he
                                   const QPoint &topLeft, QWidget *owner)
 {
     ClosePasspInfoForm();
+    // Asked for from inside a modal dialog, the window must belong to it, or
+    // the dialog's modality would block it.
+    if (!owner)
+        owner = QApplication::activeModalWidget();
     g_infoForm = new TFormPasspInfo(store, head, owner);
     g_infoForm->move(topLeft);
     g_infoForm->show();

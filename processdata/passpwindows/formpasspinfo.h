@@ -40,7 +40,7 @@ private:
 };
 
 // The one information window of the program. Showing a new one closes the
-// open one; owner, when given, parents it (the selection dialog's own).
+// open one; owner parents it, by default the modal dialog open at the time.
 TFormPasspInfo *ShowPasspInfoForm(const TPasspStore &store, const TPasspHead &head,
                                   const QPoint &topLeft, QWidget *owner = nullptr);
 void ClosePasspInfoForm();

@@ -14,6 +14,7 @@
 #include "sxforms.h"
 #include "sxutils.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -355,7 +356,8 @@ bool TMainFormHostEnvironment::RunPasspSelection(std::uint8_t typeFilter, const 
 {
     // The dialog zeroes the head of a deleted passport; the caller's stays.
     TPasspHead head = current;
-    TFormPasspSel dialog(PasspStore(), m_form);
+    QWidget *owner = QApplication::activeModalWidget();
+    TFormPasspSel dialog(PasspStore(), owner ? owner : m_form.data());
     dialog.SetTypeFilter(typeFilter);
     dialog.SetCurrentHead(&head);
     dialog.SetMultiSelect(multiSelect);

@@ -2,6 +2,7 @@
 #include "passptexts.h"
 #include "storefixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -46,6 +47,19 @@ TEST(PasspInfoFormTest, ShowsTheRowsAndFitsItsHeight)
     EXPECT_EQ(OpenPasspInfoForm(), second);
     ClosePasspInfoForm();
     EXPECT_EQ(OpenPasspInfoForm(), nullptr);
+}
+
+TEST(PasspInfoFormTest, BelongsToTheModalDialogOpenAtTheTime)
+{
+    StoreFixture f;
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    TFormPasspInfo *form =
+        ShowPasspInfoForm(f.store, TPasspHead::make(0, PasspTypeAnalog, 1, 1), QPoint(0, 0));
+    EXPECT_EQ(form->parentWidget(), &dialog);
+    ClosePasspInfoForm();
 }
 
 TEST(PasspInfoFormTest, ErrorStateForAnUnknownPassport)
