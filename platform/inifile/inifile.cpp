@@ -95,8 +95,7 @@ qsizetype utf8SequenceAt(const QByteArray &d, qsizetype i)
     return 0;
 }
 
-} // namespace
-
+// True when data holds at least one valid UTF-8 sequence of two or more bytes.
 bool HasMultiByteUtf8(const QByteArray &data)
 {
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -107,6 +106,7 @@ bool HasMultiByteUtf8(const QByteArray &data)
     return false;
 }
 
+// Lines (from 1) that hold bytes which are no valid UTF-8, each line once.
 QList<int> Utf8ErrorLines(const QByteArray &data)
 {
     QList<int> lines;
@@ -121,6 +121,8 @@ QList<int> Utf8ErrorLines(const QByteArray &data)
     }
     return lines;
 }
+
+} // namespace
 
 bool IniFile::load()
 {

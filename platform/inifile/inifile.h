@@ -18,11 +18,6 @@
 
 namespace scopix {
 
-// True when data holds at least one valid UTF-8 sequence of two or more bytes.
-bool HasMultiByteUtf8(const QByteArray &data);
-// Lines (from 1) that hold bytes which are no valid UTF-8, each line once.
-QList<int> Utf8ErrorLines(const QByteArray &data);
-
 class IniFile
 {
 public:
