@@ -2,7 +2,6 @@
 // levels or many keys and values cost in proportion to their text.
 #include "registry.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -50,12 +49,3 @@ void BM_RegistryManyKeys(benchmark::State &state)
 BENCHMARK(BM_RegistryManyKeys)->Range(100, 10000)->Complexity(benchmark::oN);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
