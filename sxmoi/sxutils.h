@@ -56,6 +56,9 @@ SXMOI_EXPORT int RoundHalfEven(double value);
 // returns it.
 SXMOI_EXPORT QDomElement AppendTextElement(QDomElement parent, const QString &name,
                                            const QString &text);
+// What QDomElement::text() gives; an element holding one text node shares that
+// node's string instead of building a copy.
+SXMOI_EXPORT QString ElementText(const QDomElement &element);
 
 // Elements nested deeper than this make an XML file damaged: the readers walk
 // the nesting recursively.
