@@ -23,6 +23,14 @@
 // Shift+arrows size a single control. Locked controls and the root are
 // selectable but never moved or sized; nothing is ever deleted or reordered.
 //
+// Use by a window that edits a root:
+//   Designer d([](const QWidget *w) { return /* one of our objects */; });
+//   d.setDesignControl(root); d.setActive(true); d.surface()->setFocus();
+//   d.OnChangeSelection = ...; d.OnModified = ...; (set colours, grid, menu)
+// The surface needs no sizing by the window. Switching off and on, or
+// changing the root, keeps the settings and handlers. selectAll() takes the
+// designable controls only, not the root.
+//
 // Events are std::function members, not Qt signals: each has one handler, it
 // runs synchronously at a known point of the layer's own handling, and
 // OnKeyDown must change its key argument in place (0 = consumed), which a
