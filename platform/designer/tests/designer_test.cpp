@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -130,6 +132,24 @@ TEST_F(DesignerTest, SurfaceCoversTheRootAndFollowsIt)
     EXPECT_TRUE(s->isVisible());
     root->raise();
     EXPECT_EQ(window->childAt(50, 60), s);
+}
+
+// The main window holds the root in a scroll box.
+TEST_F(DesignerTest, RootInAScrollAreaKeepsItsSurfaceWhenScrolled)
+{
+    QScrollArea area(window.get());
+    area.setGeometry(0, 0, 200, 150);
+    area.setWidget(root); // a new parent: the surface moves along
+    area.show();
+    ASSERT_TRUE(designer->isActive());
+    EXPECT_EQ(s->parentWidget(), area.viewport());
+    area.horizontalScrollBar()->setValue(150);
+    area.verticalScrollBar()->setValue(5);
+    EXPECT_EQ(s->geometry(), root->geometry());
+    EXPECT_EQ(root->pos(), QPoint(-150, -5));
+    EXPECT_EQ(area.viewport()->childAt(60, 25), s);
+    click({210, 30}); // root coordinates: b
+    EXPECT_EQ(selected(), QStringList{"b"});
 }
 
 TEST_F(DesignerTest, ClicksSelect)
