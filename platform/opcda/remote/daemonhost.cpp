@@ -109,6 +109,8 @@ public:
         // stalls this connection instead of growing the buffer without end.
         m_socket->setReadBufferSize(qint64(m_limits.maxFrameBytes) + 64 * 1024);
         connect(m_socket, &QTcpSocket::disconnected, this, &ConnectionWorker::finish);
+        // Replies and notifications go out as written, not held for an ACK.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *helloTimer = new QTimer(this);
         helloTimer->setSingleShot(true);
         connect(helloTimer, &QTimer::timeout, this, [this] { refuse("no hello in time"); });

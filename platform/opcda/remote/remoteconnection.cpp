@@ -94,6 +94,7 @@ bool RemoteConnection::open()
         socket->abort();
         return false;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_node->addClientSideConnection(socket);
     // What the daemon sent right after accepting is read once the node listens.
     if (socket->bytesAvailable() > 0)
