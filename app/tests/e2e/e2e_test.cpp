@@ -8,10 +8,12 @@
 // its alarm zone, above the 90 % border) and drives Boiler.Temperature with a
 // quick ramp, so both checks are independent of when the test starts.
 
+#include "daemonprocess.h"
 #include "programcopy.h"
 #include "qtgtest.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,4 +265,121 @@ TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
     EXPECT_TRUE(log.contains(QStringLiteral("Приложение запущено (проект '"))) << log.toStdString();
     for (const QString &line : log.split('\n'))
         EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
+}
+
+namespace {
+
+// Visible top-level windows of a process on the display.
+QList<QByteArray> WindowsOf(const QString &display, qint64 pid)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(QStandardPaths::findExecutable("xdotool"),
+            {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+    p.waitForFinished(5000);
+    QList<QByteArray> ids = p.readAllStandardOutput().trimmed().split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
+}
+
+bool XdoTool(const QString &display, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(QStandardPaths::findExecutable("xdotool"), args);
+    return p.waitForFinished(5000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+// The same demo with its server in the daemon on another (loopback) host;
+// the daemon is killed while the start mnemo watches its values. The
+// histograms turn to the error look within the connection time-out, the log
+// tells the loss once, the main window still answers a key (F3 shows the
+// project tree), and the program closes on time without waiting on the dead
+// peer.
+TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
+    const QString passports = demo + "/Pasports/PasspsOPC.xml";
+    QByteArray xml = ReadBytes(passports);
+    xml.replace("<OPCServer>Scopix.Simulation.1</OPCServer>",
+                "<OPCServer>{127.0.0.2}Scopix.Simulation.1</OPCServer>");
+    ASSERT_TRUE(programtest::WriteBytes(passports, xml));
+
+    scopix::opcsimd::DaemonProcess daemon;
+    ASSERT_TRUE(daemon.start("127.0.0.2", {"--registration", demo + "/opc/servers.json"}))
+        << daemon.error().toStdString();
+
+    constexpr int CloseAfterMs = 14000;
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SCOPIX_MESSAGES", "script");
+    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+    // No local server of that name: the values can come only from the daemon.
+    env.insert("SCOPIX_OPC_SERVERS", work + "/run/none.json");
+    env.insert("SCOPIX_OPCSIMD_PORT", QString::number(daemon.port()));
+    env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(CloseAfterMs));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer life;
+    life.start();
+    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() < 0.5; ++i) {
+        QThread::msleep(200);
+        level = FindBar(Grab("remote-first"), LevelColor);
+    }
+    ASSERT_GT(level.fill(), 0.5) << "no values from the daemon";
+
+    daemon.kill();
+    QElapsedTimer clock;
+    clock.start();
+    // The call time-out is 5 s; a killed daemon is seen at once.
+    bool gone = false;
+    while (!gone && clock.elapsed() < 5000) {
+        QThread::msleep(200);
+        const QImage img = Grab("remote-lost");
+        gone = FindBar(img, LevelColor).pixels == 0 && FindBar(img, TemperatureColor).pixels == 0;
+    }
+    EXPECT_TRUE(gone) << "the histograms still show values " << clock.elapsed() << " ms after";
+
+    // The main window still takes keys: F3 brings up (or hides) the tree.
+    const QList<QByteArray> before = WindowsOf(display, app.processId());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(XdoTool(display, {"windowfocus", "--sync", QString::fromLatin1(before.first())}));
+    ASSERT_TRUE(XdoTool(display, {"key", "F3"}));
+    bool answered = false;
+    for (int i = 0; i < 25 && !answered; ++i) {
+        QThread::msleep(100);
+        answered = WindowsOf(display, app.processId()).size() != before.size();
+    }
+    EXPECT_TRUE(answered) << "F3 changed no window";
+
+    // It closes when told, not after some wait on the dead daemon.
+    ASSERT_TRUE(app.waitForFinished(CloseAfterMs + 10000));
+    EXPECT_LT(life.elapsed(), CloseAfterMs + 4000);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    const QString log = QString::fromUtf8(ReadBytes(logPath));
+    EXPECT_EQ(log.count(QStringLiteral("Нет связи с сервером")), 1) << log.toStdString();
 }
