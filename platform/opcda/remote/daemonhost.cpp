@@ -3,6 +3,7 @@
 #include "hello.h"
 #include "rep_remotechannel_source.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ public:
     {
         m_handler->notify = [this, congested = std::move(congested)](const QByteArray &payload) {
             // A client that does not read would make the daemon buffer without
-            // end; it loses its connection instead (and sees that).
+            // end: it is waited for a while, then loses its connection (and sees that).
             if (!congested())
                 emit notify(payload);
         };
@@ -181,6 +183,7 @@ private:
             QRemoteObjectHost::AllowExternalRegistration);
         QPointer<QTcpSocket> socket = m_socket;
         const qint64 backlog = qint64(m_limits.maxSendBacklogBytes);
+        const int stallMs = m_limits.maxSendStallMs;
         m_source = new ChannelSource(
             m_factory(),
             [socket] {
@@ -189,13 +192,27 @@ private:
                     QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost,
                                               Qt::QueuedConnection);
             },
-            [socket, backlog] {
+            [socket, backlog, stallMs] {
                 if (!socket)
                     return true;
-                if (socket->bytesToWrite() <= backlog)
-                    return false;
-                QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
-                return true;
+                qint64 last = socket->bytesToWrite();
+                QDeadlineTimer stall(stallMs);
+                while (socket->bytesToWrite() > backlog) {
+                    if (stall.hasExpired()) {
+                        QMetaObject::invokeMethod(socket, &QTcpSocket::abort,
+                                                  Qt::QueuedConnection);
+                        return true;
+                    }
+                    if (!socket->flush()) {
+                        pollfd p{int(socket->socketDescriptor()), POLLOUT, 0};
+                        ::poll(&p, 1, 20);
+                    }
+                    if (const qint64 now = socket->bytesToWrite(); now < last) {
+                        last = now;
+                        stall.setRemainingTime(stallMs);
+                    }
+                }
+                return false;
             });
         m_host->enableRemoting(m_source, QStringLiteral("ScopixOpcChannel"));
         m_host->addHostSideConnection(m_socket);

@@ -108,6 +108,7 @@ bool RemoteConnection::open()
                 onStateChanged(int(state));
             });
     connect(socket, &QTcpSocket::disconnected, this, [this] { onStateChanged(-1); });
+
     enterCall();
     const bool ok = m_replica->waitForSource(int(qMax<qint64>(1, m_timeoutMs - clock.elapsed())));
     leaveCall();

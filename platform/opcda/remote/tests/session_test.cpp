@@ -690,3 +690,68 @@ TEST(SessionLimits, ClientThatLeavesReleasesItsGroupsAndItems)
     SessionTest::spin(3000, [&] { return shared->liveItems.loadRelaxed() == 0; });
     EXPECT_EQ(shared->liveItems.loadRelaxed(), 0);
 }
+
+// Numbered notifications of 1000 items, one every millisecond once advised.
+class NumberedFlood : public FakeBackend
+{
+public:
+    using FakeBackend::FakeBackend;
+    HRESULT32 advise(quint32, quint32, std::function<void(const DataNotification &)> sink,
+                     quint32 *cookie) override
+    {
+        *cookie = 1;
+        m_timer = std::make_unique<QTimer>();
+        QObject::connect(m_timer.get(), &QTimer::timeout, [sink, n = quint32(0)]() mutable {
+            DataNotification d;
+            d.transactionId = ++n;
+            for (quint32 i = 0; i < 1000; ++i)
+                d.items << ItemState{i, WireValue{5, double(i)}, 0x00C0, 1, 0};
+            sink(d);
+        });
+        m_timer->start(1);
+        return hr::S_OK_;
+    }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+};
+
+// A client slower than its server still gets every notification, in order:
+// the daemon waits for it instead of piling up and dropping it.
+TEST(SessionBacklog, SlowClientGetsEveryNotification)
+{
+    WireLimits limits;
+    limits.maxSendBacklogBytes = 1024 * 1024;
+    auto shared = std::make_shared<Shared>();
+    DaemonHost host(
+        [shared, limits] {
+            return std::make_unique<DaemonChannel>(std::make_unique<NumberedFlood>(shared), limits);
+        },
+        limits);
+    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    HRESULT32 code = hr::E_FAIL_;
+    auto s = RemoteServerSession::create(
+        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
+        3000, &code);
+    ASSERT_TRUE(s);
+    bool lost = false;
+    QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });
+    GroupResult g;
+    ASSERT_GE(s->addGroup({"G", true, 100, 0, 0, 0}, &g), 0);
+    quint32 last = 0;
+    int gaps = 0;
+    quint32 cookie = 0;
+    ASSERT_EQ(s->advise(
+                  g.serverGroup,
+                  [&](const DataNotification &n) {
+                      gaps += n.transactionId == last + 1 ? 0 : 1;
+                      last = n.transactionId;
+                      QThread::msleep(3); // three times slower than the server
+                  },
+                  &cookie),
+              hr::S_OK_);
+    SessionTest::spin(4000, [&] { return lost; });
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(gaps, 0);
+    EXPECT_GT(last, 300u);
+}
