@@ -7,6 +7,8 @@
 #include "simserver.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,54 @@ void BM_InProcessValueChanges(benchmark::State &state)
 }
 
 BENCHMARK(BM_InProcessValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();
+
+// The first update of n random-walk items: each item's walk starts there.
+void BM_RandomWalkFirstUpdate(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QJsonArray items;
+    for (int i = 0; i < n; ++i)
+        items.append(QJsonObject{{"name", QStringLiteral("W%1").arg(i)},
+                                 {"type", "VT_R4"},
+                                 {"generator", QJsonObject{{"kind", "randomWalk"},
+                                                           {"min", 0},
+                                                           {"max", 100},
+                                                           {"step", 1},
+                                                           {"intervalMs", 100000},
+                                                           {"seed", i}}}});
+    const QJsonObject config{{"minUpdateRate", 1}, {"items", items}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<IUnknown> object;
+        if (CreateSimulationServer(config, "Walk", &object) != S_OK) {
+            state.SkipWithError("server not created");
+            break;
+        }
+        auto server = Query<IOPCServer>(object);
+        auto sink = std::make_shared<bench::CountingSink>();
+        QList<OPCITEMDEF> defs;
+        state.ResumeTiming();
+        const bench::AdvisedGroup g = bench::AdviseItems(*server, 0, sink);
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            OPCITEMDEF d;
+            d.szItemID = QStringLiteral("W%1").arg(i);
+            d.hClient = OPCHANDLE(i);
+            defs.append(d);
+        }
+        QList<OPCITEMRESULT> results;
+        QList<HRESULT> errors;
+        Query<IOPCItemMgt>(g.group)->AddItems(defs, &results, &errors);
+        state.ResumeTiming();
+        while (sink->items < n)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        server->RemoveGroup(g.hGroup, true);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_RandomWalkFirstUpdate)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
