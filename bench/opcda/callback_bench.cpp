@@ -4,7 +4,6 @@
 
 #include "opcbench.h"
 #include "opcinterfaces.h"
-#include "simserver.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -19,12 +18,9 @@ namespace {
 void BM_InProcessValueChanges(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    std::shared_ptr<IUnknown> object;
-    if (CreateSimulationServer(bench::SteppingItemsConfig(n), "Bench", &object) != S_OK) {
-        state.SkipWithError("server not created");
+    const auto server = bench::InProcessServer(state, bench::SteppingItemsConfig(n));
+    if (!server)
         return;
-    }
-    auto server = Query<IOPCServer>(object);
     auto sink = std::make_shared<bench::CountingSink>();
     const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
 
@@ -39,13 +35,14 @@ void BM_InProcessValueChanges(benchmark::State &state)
 
 BENCHMARK(BM_InProcessValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();
 
-// The first update of n random-walk items: each item's walk starts there.
+// The first update of n random-walk items (added, then advised): each item's
+// walk starts there.
 void BM_RandomWalkFirstUpdate(benchmark::State &state)
 {
     const int n = int(state.range(0));
     QJsonArray items;
     for (int i = 0; i < n; ++i)
-        items.append(QJsonObject{{"name", QStringLiteral("W%1").arg(i)},
+        items.append(QJsonObject{{"name", QStringLiteral("I%1").arg(i)},
                                  {"type", "VT_R4"},
                                  {"generator", QJsonObject{{"kind", "randomWalk"},
                                                            {"min", 0},
@@ -56,27 +53,12 @@ void BM_RandomWalkFirstUpdate(benchmark::State &state)
     const QJsonObject config{{"minUpdateRate", 1}, {"items", items}};
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<IUnknown> object;
-        if (CreateSimulationServer(config, "Walk", &object) != S_OK) {
-            state.SkipWithError("server not created");
+        const auto server = bench::InProcessServer(state, config);
+        if (!server)
             break;
-        }
-        auto server = Query<IOPCServer>(object);
         auto sink = std::make_shared<bench::CountingSink>();
-        QList<OPCITEMDEF> defs;
         state.ResumeTiming();
-        const bench::AdvisedGroup g = bench::AdviseItems(*server, 0, sink);
-        state.PauseTiming();
-        for (int i = 0; i < n; ++i) {
-            OPCITEMDEF d;
-            d.szItemID = QStringLiteral("W%1").arg(i);
-            d.hClient = OPCHANDLE(i);
-            defs.append(d);
-        }
-        QList<OPCITEMRESULT> results;
-        QList<HRESULT> errors;
-        Query<IOPCItemMgt>(g.group)->AddItems(defs, &results, &errors);
-        state.ResumeTiming();
+        const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
         while (sink->items < n)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();

@@ -10,7 +10,6 @@
 #include "opcbench.h"
 #include "opcinterfaces.h"
 #include "remoteproxy.h"
-#include "simserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -78,12 +77,9 @@ void Report(benchmark::State &state, const EveryItemSink &sink, int n)
 void BM_InProcessValueChanges(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    std::shared_ptr<IUnknown> object;
-    if (CreateSimulationServer(bench::SteppingItemsConfig(n), "Bench", &object) != S_OK) {
-        state.SkipWithError("server not created");
+    const auto server = bench::InProcessServer(state, bench::SteppingItemsConfig(n));
+    if (!server)
         return;
-    }
-    auto server = Query<IOPCServer>(object);
     auto sink = std::make_shared<EveryItemSink>(n);
     const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
     if (RunUpdates(state, *sink, n))
@@ -127,9 +123,8 @@ void BM_DaemonValueChanges(benchmark::State &state)
     const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
     const bool ran = RunUpdates(state, *sink, n);
     if (Query<remote::IRemoteConnection>(object)->isConnectionLost())
-        state.SkipWithError(qPrintable(QStringLiteral("connection lost after %1 of %2 items")
-                                           .arg(sink->items)
-                                           .arg(n)));
+        state.SkipWithError(qPrintable(
+            QStringLiteral("connection lost after %1 of %2 items").arg(sink->items).arg(n)));
     else if (ran)
         Report(state, *sink, n);
     server->RemoveGroup(g.hGroup, true);

@@ -109,8 +109,8 @@ bool ServerRegistry::load(const QString &path, QString *error)
             r.simulationBaseDir = QFileInfo(simPath).absolutePath();
         }
         r.host = o.value(QLatin1String("host")).toString().trimmed();
-        for (auto [key, out] : {std::pair{"keyFile", &r.keyFile},
-                                std::pair{"certificate", &r.certificateFile}}) {
+        for (auto [key, out] :
+             {std::pair{"keyFile", &r.keyFile}, std::pair{"certificate", &r.certificateFile}}) {
             const QString file = o.value(QLatin1String(key)).toString();
             if (!file.isEmpty())
                 *out = base.absoluteFilePath(file);

@@ -13,8 +13,8 @@
 #include "qtgtest.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,7 +23,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -117,6 +116,7 @@ protected:
     QString logPath = binDir + "/ScopixOPC.log";
     QProcess xvfb;
     QString display;
+    QProcess app;
 
     void SetUp() override
     {
@@ -135,6 +135,11 @@ protected:
 
     void TearDown() override
     {
+        // A failed check must not leave the program running.
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.terminate();
             if (!xvfb.waitForFinished(3000))
@@ -184,6 +189,32 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
     }
 
+    // The project file is the first argument, as the program takes it.
+    bool StartProgram(const QProcessEnvironment &env)
+    {
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
+        return app.waitForStarted();
+    }
+
+    // The program's environment: this display, its own settings and folders,
+    // the demo's servers, scripted answers, and a close after closeAfterMs.
+    QProcessEnvironment ProgramEnv(int closeAfterMs) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("SCOPIX_MESSAGES", "script");
+        env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+        env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+        env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+        env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+        env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
+        env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(closeAfterMs));
+        return env;
+    }
+
     QImage Grab(const QString &name)
     {
         const QString file = work + "/run/" + name + ".png";
@@ -202,29 +233,7 @@ protected:
 
 TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 {
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SCOPIX_MESSAGES", "script");
-    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
-    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
-    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
-    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
-    env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
-    env.insert("SCOPIX_CLOSE_AFTER_MS", "12000");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The project file is the first argument, as the program takes it.
-    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
-    ASSERT_TRUE(app.waitForStarted());
-    // A failed check must not leave the program running.
-    const auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    ASSERT_TRUE(StartProgram(ProgramEnv(12000)));
 
     // Values have arrived once the level bar stands at its pinned height.
     QImage first;
@@ -269,29 +278,29 @@ TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 
 namespace {
 
-// Visible top-level windows of a process on the display.
-QList<QByteArray> WindowsOf(const QString &display, qint64 pid)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(QStandardPaths::findExecutable("xdotool"),
-            {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
-    p.waitForFinished(5000);
-    QList<QByteArray> ids = p.readAllStandardOutput().trimmed().split('\n');
-    ids.removeAll(QByteArray());
-    return ids;
-}
-
-bool XdoTool(const QString &display, const QStringList &args)
+// Runs xdotool on the display: whether it succeeded, and its output.
+bool XdoTool(const QString &display, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     p.setProcessEnvironment(env);
     p.start(QStandardPaths::findExecutable("xdotool"), args);
-    return p.waitForFinished(5000) && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(5000) && p.exitCode() == 0;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ok;
+}
+
+// Visible top-level windows of a process on the display (none found is none).
+QList<QByteArray> WindowsOf(const QString &display, qint64 pid)
+{
+    QByteArray out;
+    XdoTool(display, {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""},
+            &out);
+    QList<QByteArray> ids = out.trimmed().split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
 }
 
 } // namespace
@@ -317,31 +326,13 @@ TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
         << daemon.error().toStdString();
 
     constexpr int CloseAfterMs = 14000;
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SCOPIX_MESSAGES", "script");
-    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
-    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
-    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
-    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+    QProcessEnvironment env = ProgramEnv(CloseAfterMs);
     // No local server of that name: the values can come only from the daemon.
     env.insert("SCOPIX_OPC_SERVERS", work + "/run/none.json");
     env.insert("SCOPIX_OPCSIMD_PORT", QString::number(daemon.port()));
-    env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(CloseAfterMs));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer life;
     life.start();
-    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
-    ASSERT_TRUE(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    ASSERT_TRUE(StartProgram(env));
 
     Bar level;
     for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() < 0.5; ++i) {

@@ -191,8 +191,8 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         if (!in.atEnd())
             return refused;
         // Past the connection's budget the items never reach the backend.
-        const qsizetype room =
-            qsizetype(m_limits.maxItemsPerConnection - qMin<quint64>(m_items, m_limits.maxItemsPerConnection));
+        const qsizetype room = qsizetype(m_limits.maxItemsPerConnection -
+                                         qMin<quint64>(m_items, m_limits.maxItemsPerConnection));
         const qsizetype taken = qMin(room, items.size());
         QList<ItemResult> results;
         QList<HRESULT32> errors;

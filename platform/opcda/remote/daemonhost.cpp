@@ -126,7 +126,8 @@ public:
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             connect(socket, &QSslSocket::encrypted, this, &ConnectionWorker::sendChallenge);
             connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-                refuse(errors.isEmpty() ? QStringLiteral("TLS failed") : errors.first().errorString());
+                refuse(errors.isEmpty() ? QStringLiteral("TLS failed")
+                                        : errors.first().errorString());
             });
             socket->startServerEncryption();
         } else {
@@ -199,8 +200,7 @@ private:
                 QDeadlineTimer stall(stallMs);
                 while (socket->bytesToWrite() > backlog) {
                     if (stall.hasExpired()) {
-                        QMetaObject::invokeMethod(socket, &QTcpSocket::abort,
-                                                  Qt::QueuedConnection);
+                        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
                         return true;
                     }
                     if (!socket->flush()) {

@@ -41,7 +41,7 @@ using ChannelHandlerFactory = std::function<std::unique_ptr<ChannelHandler>()>;
 
 struct DaemonSecurity
 {
-    QByteArray accessKey; // empty: the hello asks for none
+    QByteArray accessKey;        // empty: the hello asks for none
     QSslCertificate certificate; // null: plain TCP
     QSslKey privateKey;
     bool tls() const { return !certificate.isNull(); }

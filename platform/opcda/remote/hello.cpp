@@ -30,8 +30,7 @@ QByteArray Challenge(bool keyRequired, const QByteArray &nonce)
 
 bool ParseChallenge(const QByteArray &data, bool *keyRequired, QByteArray *nonce)
 {
-    if (data.size() != kChallengeBytes || !data.startsWith(kChallengeMagic) ||
-        quint8(data[4]) > 1)
+    if (data.size() != kChallengeBytes || !data.startsWith(kChallengeMagic) || quint8(data[4]) > 1)
         return false;
     *keyRequired = data[4] == '\1';
     *nonce = data.mid(5);

@@ -489,8 +489,7 @@ bool SecurityForHost(const ServerRegistry &registry, const QString &host, Client
     if (!entry)
         return true;
     QString error;
-    if (!entry->keyFile.isEmpty() &&
-        !hello::ReadKeyFile(entry->keyFile, &out->accessKey, &error)) {
+    if (!entry->keyFile.isEmpty() && !hello::ReadKeyFile(entry->keyFile, &out->accessKey, &error)) {
         qCWarning(lcRemote).noquote() << "OPC daemon" << host << "not reached:" << error;
         return false;
     }
@@ -499,8 +498,9 @@ bool SecurityForHost(const ServerRegistry &registry, const QString &host, Client
         if (file.open(QIODevice::ReadOnly))
             out->certificate = QSslCertificate(&file, QSsl::Pem);
         if (out->certificate.isNull()) {
-            qCWarning(lcRemote).noquote() << "OPC daemon" << host << "not reached: no certificate in"
-                                          << entry->certificateFile;
+            qCWarning(lcRemote).noquote()
+                << "OPC daemon" << host << "not reached: no certificate in"
+                << entry->certificateFile;
             return false;
         }
     }

@@ -46,8 +46,7 @@ void SetRemoteCallTimeoutMs(int ms);
 
 // Creates the object of the class in the daemon at url (an empty url fails
 // with RPC_S_SERVER_UNAVAILABLE, as an unreachable daemon does).
-HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid,
-                             std::shared_ptr<IUnknown> *object,
+HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid, std::shared_ptr<IUnknown> *object,
                              const ClientSecurity &security = {});
 
 // The access key and certificate the registration names for host (none when

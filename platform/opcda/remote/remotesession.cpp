@@ -11,9 +11,10 @@ RemoteServerSession::RemoteServerSession(std::unique_ptr<RemoteConnection> conn,
     m_conn->setNotifyHandler([this](const QByteArray &p) { onNotify(p); });
 }
 
-std::unique_ptr<RemoteServerSession>
-RemoteServerSession::create(const QUrl &url, const QUuid &clsid, int timeoutMs, HRESULT32 *result,
-                            const ClientSecurity &security)
+std::unique_ptr<RemoteServerSession> RemoteServerSession::create(const QUrl &url,
+                                                                 const QUuid &clsid, int timeoutMs,
+                                                                 HRESULT32 *result,
+                                                                 const ClientSecurity &security)
 {
     auto conn = std::make_unique<RemoteConnection>(url, timeoutMs);
     conn->setSecurity(security);

@@ -132,7 +132,7 @@ struct Calls
     bool reentered = false;
 };
 
-class Sink : public IOPCDataCallback
+class Sink : public NullDataCallback
 {
 public:
     explicit Sink(Calls *calls) : m_calls(calls) {}
@@ -145,18 +145,6 @@ public:
         m_calls->changes.append({group, h, v, q, t});
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
 private:
     Calls *m_calls;

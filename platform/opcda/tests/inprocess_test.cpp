@@ -281,7 +281,7 @@ TEST(HResultTest, NamesAndNumbersRoundTrip)
 
 } // namespace
 namespace {
-class ValueSink : public IOPCDataCallback
+class ValueSink : public NullDataCallback
 {
 public:
     QList<double> values;
@@ -293,18 +293,6 @@ public:
             values << x.toDouble().value_or(std::numeric_limits<double>::quiet_NaN());
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 };
 } // namespace
 
@@ -322,18 +310,18 @@ TEST(SimConfigTest, RandomWalkStaysInItsBoundsAndMoves)
     OPCHANDLE h = 0;
     DWORD rate = 0;
     std::shared_ptr<IUnknown> group;
-    ASSERT_EQ(server->AddGroup("G", true, 10, 0, nullptr, nullptr, 0, &h, &rate, IID_IOPCItemMgt,
-                               &group),
-              S_OK);
+    ASSERT_EQ(
+        server->AddGroup("G", true, 10, 0, nullptr, nullptr, 0, &h, &rate, IID_IOPCItemMgt, &group),
+        S_OK);
     OPCITEMDEF def;
     def.szItemID = QStringLiteral("W");
     QList<OPCITEMRESULT> results;
     QList<HRESULT> errors;
     ASSERT_EQ(Query<IOPCItemMgt>(group)->AddItems({def}, &results, &errors), S_OK);
     std::shared_ptr<IConnectionPoint> point;
-    ASSERT_EQ(Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback,
-                                                                          &point),
-              S_OK);
+    ASSERT_EQ(
+        Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback, &point),
+        S_OK);
     auto sink = std::make_shared<ValueSink>();
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(sink, &cookie), S_OK);

@@ -377,6 +377,7 @@ TEST(DaemonAccess, RegistrationNamesTheKeyTheHelloAnswersWith)
     d.stop();
     const QString log = QString::fromLocal8Bit(d.process().readAllStandardError());
     // The client's address, whichever loopback address it left from.
-    EXPECT_TRUE(log.contains(QRegularExpression(R"(refused 127\.0\.0\.\d+ - access key not accepted)")))
+    EXPECT_TRUE(
+        log.contains(QRegularExpression(R"(refused 127\.0\.0\.\d+ - access key not accepted)")))
         << log.toStdString();
 }

@@ -5,9 +5,9 @@
 
 #include "qtgtest.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QAtomicInt>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -131,6 +131,35 @@ private:
     QHash<quint32, int> m_items; // group -> items it holds
     std::vector<std::unique_ptr<QTimer>> m_timers;
 };
+
+// A daemon host in this process whose connections get the handlers make()
+// builds, and a session on it (null when it could not be opened).
+struct Hosted
+{
+    std::unique_ptr<DaemonHost> host;
+    std::unique_ptr<RemoteServerSession> session;
+};
+
+Hosted HostAndOpen(const WireLimits &limits, ChannelHandlerFactory make)
+{
+    Hosted h;
+    h.host = std::make_unique<DaemonHost>(std::move(make), limits);
+    if (!h.host->start(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+        return h;
+    HRESULT32 code = hr::E_FAIL_;
+    h.session = RemoteServerSession::create(
+        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(h.host->serverPort())), QUuid::createUuid(),
+        3000, &code);
+    return h;
+}
+
+// Channels over backends of one class, built with these arguments.
+template <class Backend, class... Args>
+ChannelHandlerFactory Channels(const WireLimits &limits, Args... args)
+{
+    return
+        [=] { return std::make_unique<DaemonChannel>(std::make_unique<Backend>(args...), limits); };
+}
 
 class SessionTest : public ::testing::Test
 {
@@ -308,17 +337,9 @@ TEST(SessionLists, LongListsAreCutToOneReply)
         limits.maxItemsPerCall = c.maxItems;
         limits.maxFrameBytes = c.maxFrame;
         auto shared = std::make_shared<Shared>();
-        DaemonHost host(
-            [shared, limits, c] {
-                return std::make_unique<DaemonChannel>(
-                    std::make_unique<ListingBackend>(shared, c.count, c.length), limits);
-            },
-            limits);
-        ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-        HRESULT32 code = hr::E_FAIL_;
-        auto s = RemoteServerSession::create(
-            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-            3000, &code);
+        Hosted hosted =
+            HostAndOpen(limits, Channels<ListingBackend>(limits, shared, c.count, c.length));
+        auto &s = hosted.session;
         ASSERT_TRUE(s);
         QStringList names;
         bool enumerator = false;
@@ -420,7 +441,8 @@ TEST_F(SessionTest, HangingWriteTimesOutAndUnreachableDaemonIsReported)
     EXPECT_EQ(code, hr::RPC_S_SERVER_UNAVAILABLE_);
 }
 
-// Sends about 28 MB/s of callbacks once advised.
+// Sends about 28 MB/s of callbacks once advised, numbered by their
+// transaction ID.
 class FloodBackend : public FakeBackend
 {
 public:
@@ -430,8 +452,9 @@ public:
     {
         *cookie = 1;
         m_timer = std::make_unique<QTimer>();
-        QObject::connect(m_timer.get(), &QTimer::timeout, [sink] {
+        QObject::connect(m_timer.get(), &QTimer::timeout, [sink, n = quint32(0)]() mutable {
             DataNotification d;
+            d.transactionId = ++n;
             for (quint32 i = 0; i < 1000; ++i)
                 d.items << ItemState{i, WireValue{5, double(i)}, 0x00C0, 1, 0};
             sink(d);
@@ -450,16 +473,8 @@ TEST(SessionBacklog, ClientThatDoesNotReadIsDropped)
     WireLimits limits;
     limits.maxSendBacklogBytes = 1024 * 1024;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<DaemonChannel>(std::make_unique<FloodBackend>(shared), limits);
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    HRESULT32 code = hr::E_FAIL_;
-    auto s = RemoteServerSession::create(
-        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-        3000, &code);
+    Hosted hosted = HostAndOpen(limits, Channels<FloodBackend>(limits, shared));
+    auto &s = hosted.session;
     ASSERT_TRUE(s);
     bool lost = false;
     QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });
@@ -494,9 +509,8 @@ public:
             DataNotification d;
             d.groupClientHandle = 5;
             for (int i = 0; i < count; ++i) {
-                const WireValue v = chars > 0
-                                        ? WireValue{8, QString(chars, QChar('a' + i % 26))}
-                                        : WireValue{5, double(i)};
+                const WireValue v = chars > 0 ? WireValue{8, QString(chars, QChar('a' + i % 26))}
+                                              : WireValue{5, double(i)};
                 d.items << ItemState{quint32(i), v, 0x00C0, 1, 0};
             }
             sink(d);
@@ -523,17 +537,8 @@ TEST(SessionLargeGroups, NotificationsLargerThanAFrameArriveInParts)
         SCOPED_TRACE(c.name);
         const WireLimits limits;
         auto shared = std::make_shared<Shared>();
-        DaemonHost host(
-            [shared, limits, c] {
-                return std::make_unique<DaemonChannel>(
-                    std::make_unique<BigBackend>(shared, c.count, c.chars), limits);
-            },
-            limits);
-        ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-        HRESULT32 code = hr::E_FAIL_;
-        auto s = RemoteServerSession::create(
-            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-            3000, &code);
+        Hosted hosted = HostAndOpen(limits, Channels<BigBackend>(limits, shared, c.count, c.chars));
+        auto &s = hosted.session;
         ASSERT_TRUE(s);
         GroupResult g;
         ASSERT_GE(s->addGroup({"G", true, 100, 5, 0, 0}, &g), 0);
@@ -541,21 +546,23 @@ TEST(SessionLargeGroups, NotificationsLargerThanAFrameArriveInParts)
         int parts = 0;
         bool wrong = false;
         quint32 cookie = 0;
-        ASSERT_EQ(s->advise(
-                      g.serverGroup,
-                      [&](const DataNotification &n) {
-                          ++parts;
-                          wrong = wrong || n.groupClientHandle != 5 || n.serverGroup != g.serverGroup;
-                          for (const ItemState &i : n.items) {
-                              const WireValue expect =
-                                  c.chars > 0 ? WireValue{8, QString(c.chars, QChar('a' + i.clientHandle % 26))}
-                                              : WireValue{5, double(i.clientHandle)};
-                              wrong = wrong || !(i.value == expect);
-                              seen.insert(i.clientHandle);
-                          }
-                      },
-                      &cookie),
-                  hr::S_OK_);
+        ASSERT_EQ(
+            s->advise(
+                g.serverGroup,
+                [&](const DataNotification &n) {
+                    ++parts;
+                    wrong = wrong || n.groupClientHandle != 5 || n.serverGroup != g.serverGroup;
+                    for (const ItemState &i : n.items) {
+                        const WireValue expect =
+                            c.chars > 0
+                                ? WireValue{8, QString(c.chars, QChar('a' + i.clientHandle % 26))}
+                                : WireValue{5, double(i.clientHandle)};
+                        wrong = wrong || !(i.value == expect);
+                        seen.insert(i.clientHandle);
+                    }
+                },
+                &cookie),
+            hr::S_OK_);
         SessionTest::spin(10000, [&] { return seen.size() == c.count; });
         EXPECT_EQ(seen.size(), c.count);
         EXPECT_GT(parts, 1);
@@ -591,17 +598,10 @@ TEST(SessionFaults, UndecodableNotificationLosesTheConnectionOnce)
 {
     const WireLimits limits;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<JunkAfterStatus>(
-                std::make_unique<DaemonChannel>(std::make_unique<FakeBackend>(shared), limits));
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    HRESULT32 code = hr::E_FAIL_;
-    auto s = RemoteServerSession::create(
-        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-        3000, &code);
+    Hosted hosted = HostAndOpen(limits, [inner = Channels<FakeBackend>(limits, shared)] {
+        return std::make_unique<JunkAfterStatus>(inner());
+    });
+    auto &s = hosted.session;
     ASSERT_TRUE(s);
     int lost = 0;
     QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { ++lost; });
@@ -624,16 +624,8 @@ TEST(SessionLimits, ItemsOverTheConnectionBudgetAreRefusedPerItem)
     limits.maxItemsPerCall = 4;
     limits.maxItemsPerConnection = 6;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<DaemonChannel>(std::make_unique<FakeBackend>(shared), limits);
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    HRESULT32 code = hr::E_FAIL_;
-    auto s = RemoteServerSession::create(
-        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-        3000, &code);
+    Hosted hosted = HostAndOpen(limits, Channels<FakeBackend>(limits, shared));
+    auto &s = hosted.session;
     ASSERT_TRUE(s);
     GroupResult a, b;
     ASSERT_GE(s->addGroup({"A", true, 100, 0, 0, 0}, &a), 0);
@@ -657,20 +649,15 @@ TEST(SessionLimits, ClientThatLeavesReleasesItsGroupsAndItems)
 {
     const WireLimits limits;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<DaemonChannel>(std::make_unique<FakeBackend>(shared), limits);
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Hosted hosted = HostAndOpen(limits, Channels<FakeBackend>(limits, shared));
     {
-        RemoteConnection raw(QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())),
-                             3000);
+        RemoteConnection raw(
+            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(hosted.host->serverPort())), 3000);
         ASSERT_TRUE(raw.open());
         QByteArray reply;
-        ASSERT_EQ(raw.call(WireWriter().u16(quint16(Op::CreateServer)).u32(0).uuid({}).take(),
-                           &reply),
-                  CallStatus::Ok);
+        ASSERT_EQ(
+            raw.call(WireWriter().u16(quint16(Op::CreateServer)).u32(0).uuid({}).take(), &reply),
+            CallStatus::Ok);
         WireReader r(reply, limits);
         r.i32();
         const quint32 id = r.u32();
@@ -691,31 +678,6 @@ TEST(SessionLimits, ClientThatLeavesReleasesItsGroupsAndItems)
     EXPECT_EQ(shared->liveItems.loadRelaxed(), 0);
 }
 
-// Numbered notifications of 1000 items, one every millisecond once advised.
-class NumberedFlood : public FakeBackend
-{
-public:
-    using FakeBackend::FakeBackend;
-    HRESULT32 advise(quint32, quint32, std::function<void(const DataNotification &)> sink,
-                     quint32 *cookie) override
-    {
-        *cookie = 1;
-        m_timer = std::make_unique<QTimer>();
-        QObject::connect(m_timer.get(), &QTimer::timeout, [sink, n = quint32(0)]() mutable {
-            DataNotification d;
-            d.transactionId = ++n;
-            for (quint32 i = 0; i < 1000; ++i)
-                d.items << ItemState{i, WireValue{5, double(i)}, 0x00C0, 1, 0};
-            sink(d);
-        });
-        m_timer->start(1);
-        return hr::S_OK_;
-    }
-
-private:
-    std::unique_ptr<QTimer> m_timer;
-};
-
 // A client slower than its server still gets every notification, in order:
 // the daemon waits for it instead of piling up and dropping it.
 TEST(SessionBacklog, SlowClientGetsEveryNotification)
@@ -723,16 +685,8 @@ TEST(SessionBacklog, SlowClientGetsEveryNotification)
     WireLimits limits;
     limits.maxSendBacklogBytes = 1024 * 1024;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<DaemonChannel>(std::make_unique<NumberedFlood>(shared), limits);
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    HRESULT32 code = hr::E_FAIL_;
-    auto s = RemoteServerSession::create(
-        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-        3000, &code);
+    Hosted hosted = HostAndOpen(limits, Channels<FloodBackend>(limits, shared));
+    auto &s = hosted.session;
     ASSERT_TRUE(s);
     bool lost = false;
     QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });

@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -161,11 +161,12 @@ public:
     LogCapture()
     {
         s_lines = &m_lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            QMutexLocker lock(&s_mutex);
-            if (s_lines)
-                *s_lines << m;
-        });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+                QMutexLocker lock(&s_mutex);
+                if (s_lines)
+                    *s_lines << m;
+            });
     }
     ~LogCapture()
     {
@@ -266,7 +267,8 @@ TEST_F(TransportTest, AccessKeyIsAskedByChallengeAndResponse)
     DaemonSecurity security;
     security.accessKey = QByteArray("0123456789abcdef-the-daemon-key");
     host.reset();
-    host = std::make_unique<DaemonHost>([] { return std::make_unique<TestHandler>(); }, WireLimits{});
+    host =
+        std::make_unique<DaemonHost>([] { return std::make_unique<TestHandler>(); }, WireLimits{});
     host->setSecurity(security);
     ASSERT_TRUE(host->start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     url = QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host->serverPort()));
