@@ -52,6 +52,9 @@ SXMOI_EXPORT int RoundHalfEven(double value);
 // returns it.
 SXMOI_EXPORT QDomElement AppendTextElement(QDomElement parent, const QString &name,
                                            const QString &text);
+// What QDomElement::text() gives; an element holding one text node shares that
+// node's string instead of building a copy.
+SXMOI_EXPORT QString ElementText(const QDomElement &element);
 
 // The entry of dir named like name in any case (projects copied from Windows
 // may differ in case); dir/name when there is none.

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -189,18 +190,11 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
     }
 
-    // The project file is the first argument, as the program takes it.
-    bool StartProgram(const QProcessEnvironment &env)
-    {
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
-        return app.waitForStarted();
-    }
-
-    // The program's environment: this display, its own settings and folders,
-    // the demo's servers, scripted answers, and a close after closeAfterMs.
-    QProcessEnvironment ProgramEnv(int closeAfterMs) const
+    // The program on the virtual display with a registry and folders of its
+    // own; servers empty: no registration of its own. extra adds to (or
+    // overrides) its environment.
+    void StartProgram(const QStringList &args, int closeAfterMs, const QString &servers,
+                      const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
@@ -210,9 +204,42 @@ protected:
         env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
         env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
         env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
-        env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
+        env.remove("SCOPIX_OPC_SERVERS");
+        if (!servers.isEmpty())
+            env.insert("SCOPIX_OPC_SERVERS", servers);
         env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(closeAfterMs));
-        return env;
+        env.insert(extra);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program, args);
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
+    // The _NET_WM_NAME of every window on the display that has one.
+    QStringList WindowTitles()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        const auto run = [&](const QString &tool, const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStandardPaths::findExecutable(tool), args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        static const QRegularExpression id(QStringLiteral("^\\s*(0x[0-9a-f]+) \""));
+        static const QRegularExpression name(QStringLiteral("= \"(.*)\"$"));
+        QStringList titles;
+        for (const QString &line : run("xwininfo", {"-root", "-tree"}).split('\n')) {
+            const auto m = id.match(line);
+            if (!m.hasMatch())
+                continue;
+            const auto n =
+                name.match(run("xprop", {"-id", m.captured(1), "_NET_WM_NAME"}).trimmed());
+            if (n.hasMatch())
+                titles << n.captured(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        }
+        return titles;
     }
 
     QImage Grab(const QString &name)
@@ -233,7 +260,9 @@ protected:
 
 TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 {
-    ASSERT_TRUE(StartProgram(ProgramEnv(12000)));
+    // The project file is the first argument, as the program takes it.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({demo + "/Demo.sop", "-Log", "/nosound"}, 12000, demo + "/opc/servers.json"));
 
     // Values have arrived once the level bar stands at its pinned height.
     QImage first;
@@ -276,31 +305,46 @@ TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
         EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
 }
 
+// Started as from a file manager: no registration of its own, an empty
+// configuration. The simulation server installed beside the program serves
+// the demo, and every window's X title is its own caption.
+TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
+{
+    if (QStandardPaths::findExecutable("xprop").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "needs xprop and xwininfo (scripts/install-deps.sh)";
+    ASSERT_NO_FATAL_FAILURE(StartProgram({demo + "/Demo.sop", "/nosound"}, 8000, QString()));
+
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() <= 0; ++i) {
+        QThread::msleep(200);
+        level = FindBar(Grab("served"), LevelColor);
+    }
+    EXPECT_GT(level.fill(), 0) << "no value reached the level histogram";
+
+    const QStringList titles = WindowTitles();
+    EXPECT_TRUE(titles.contains(QStringLiteral("ScopixOPC - Демонстрационный проект\\Котёл")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дерево проекта")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    for (const QString &title : titles)
+        EXPECT_FALSE(title.endsWith(QStringLiteral(" — ScopixOPC"))) << title.toStdString();
+
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 namespace {
 
-// Runs xdotool on the display: whether it succeeded, and its output.
-bool XdoTool(const QString &display, const QStringList &args, QByteArray *out = nullptr)
+// Runs xdotool on the display; whether it succeeded.
+bool XdoTool(const QString &display, const QStringList &args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     p.setProcessEnvironment(env);
     p.start(QStandardPaths::findExecutable("xdotool"), args);
-    const bool ok = p.waitForFinished(5000) && p.exitCode() == 0;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return ok;
-}
-
-// Visible top-level windows of a process on the display (none found is none).
-QList<QByteArray> WindowsOf(const QString &display, qint64 pid)
-{
-    QByteArray out;
-    XdoTool(display, {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""},
-            &out);
-    QList<QByteArray> ids = out.trimmed().split('\n');
-    ids.removeAll(QByteArray());
-    return ids;
+    return p.waitForFinished(5000) && p.exitCode() == 0;
 }
 
 } // namespace
@@ -308,13 +352,15 @@ QList<QByteArray> WindowsOf(const QString &display, qint64 pid)
 // The same demo with its server in the daemon on another (loopback) host;
 // the daemon is killed while the start mnemo watches its values. The
 // histograms turn to the error look within the connection time-out, the log
-// tells the loss once, the main window still answers a key (F3 shows the
-// project tree), and the program closes on time without waiting on the dead
-// peer.
+// tells the loss once, the main window still answers a key (F3 shows or hides
+// the project tree), and the program closes on time without waiting on the
+// dead peer.
 TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("xprop").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "needs xdotool, xprop and xwininfo (scripts/install-deps.sh)";
     const QString passports = demo + "/Pasports/PasspsOPC.xml";
     QByteArray xml = ReadBytes(passports);
     xml.replace("<OPCServer>Scopix.Simulation.1</OPCServer>",
@@ -326,13 +372,13 @@ TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
         << daemon.error().toStdString();
 
     constexpr int CloseAfterMs = 14000;
-    QProcessEnvironment env = ProgramEnv(CloseAfterMs);
-    // No local server of that name: the values can come only from the daemon.
-    env.insert("SCOPIX_OPC_SERVERS", work + "/run/none.json");
-    env.insert("SCOPIX_OPCSIMD_PORT", QString::number(daemon.port()));
+    QProcessEnvironment extra;
+    extra.insert("SCOPIX_OPCSIMD_PORT", QString::number(daemon.port()));
     QElapsedTimer life;
     life.start();
-    ASSERT_TRUE(StartProgram(env));
+    // No registration of its own: the values can come only from the daemon.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({demo + "/Demo.sop", "-Log", "/nosound"}, CloseAfterMs, QString(), extra));
 
     Bar level;
     for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() < 0.5; ++i) {
@@ -353,17 +399,18 @@ TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
     }
     EXPECT_TRUE(gone) << "the histograms still show values " << clock.elapsed() << " ms after";
 
-    // The main window still takes keys: F3 brings up (or hides) the tree.
-    const QList<QByteArray> before = WindowsOf(display, app.processId());
-    ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(XdoTool(display, {"windowfocus", "--sync", QString::fromLatin1(before.first())}));
+    // The main window still takes keys: F3 shows (or hides) the tree.
+    const QStringList before = WindowTitles();
+    ASSERT_TRUE(XdoTool(display,
+                        {"search", "--sync", "--onlyvisible", "--pid",
+                         QString::number(app.processId()), "--name", "", "windowfocus", "--sync"}));
     ASSERT_TRUE(XdoTool(display, {"key", "F3"}));
     bool answered = false;
     for (int i = 0; i < 25 && !answered; ++i) {
         QThread::msleep(100);
-        answered = WindowsOf(display, app.processId()).size() != before.size();
+        answered = WindowTitles() != before;
     }
-    EXPECT_TRUE(answered) << "F3 changed no window";
+    EXPECT_TRUE(answered) << "F3 changed no window: " << before.join(", ").toStdString();
 
     // It closes when told, not after some wait on the dead daemon.
     ASSERT_TRUE(app.waitForFinished(CloseAfterMs + 10000));
