@@ -336,15 +336,29 @@ TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
 
 namespace {
 
-// Runs xdotool on the display; whether it succeeded.
-bool XdoTool(const QString &display, const QStringList &args)
+// Runs xdotool on the display: whether it succeeded, and its output.
+bool XdoTool(const QString &display, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     p.setProcessEnvironment(env);
     p.start(QStandardPaths::findExecutable("xdotool"), args);
-    return p.waitForFinished(5000) && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(5000) && p.exitCode() == 0;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ok;
+}
+
+// Visible (mapped) top-level windows of a process (none found is none).
+QList<QByteArray> VisibleWindows(const QString &display, qint64 pid)
+{
+    QByteArray out;
+    XdoTool(display, {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""},
+            &out);
+    QList<QByteArray> ids = out.trimmed().split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
 }
 
 } // namespace
@@ -357,10 +371,8 @@ bool XdoTool(const QString &display, const QStringList &args)
 // dead peer.
 TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() ||
-        QStandardPaths::findExecutable("xprop").isEmpty() ||
-        QStandardPaths::findExecutable("xwininfo").isEmpty())
-        GTEST_SKIP() << "needs xdotool, xprop and xwininfo (scripts/install-deps.sh)";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
     const QString passports = demo + "/Pasports/PasspsOPC.xml";
     QByteArray xml = ReadBytes(passports);
     xml.replace("<OPCServer>Scopix.Simulation.1</OPCServer>",
@@ -400,17 +412,16 @@ TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
     EXPECT_TRUE(gone) << "the histograms still show values " << clock.elapsed() << " ms after";
 
     // The main window still takes keys: F3 shows (or hides) the tree.
-    const QStringList before = WindowTitles();
-    ASSERT_TRUE(XdoTool(display,
-                        {"search", "--sync", "--onlyvisible", "--pid",
-                         QString::number(app.processId()), "--name", "", "windowfocus", "--sync"}));
+    const QList<QByteArray> before = VisibleWindows(display, app.processId());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(XdoTool(display, {"windowfocus", "--sync", QString::fromLatin1(before.first())}));
     ASSERT_TRUE(XdoTool(display, {"key", "F3"}));
     bool answered = false;
     for (int i = 0; i < 25 && !answered; ++i) {
         QThread::msleep(100);
-        answered = WindowTitles() != before;
+        answered = VisibleWindows(display, app.processId()).size() != before.size();
     }
-    EXPECT_TRUE(answered) << "F3 changed no window: " << before.join(", ").toStdString();
+    EXPECT_TRUE(answered) << "F3 changed no window";
 
     // It closes when told, not after some wait on the dead daemon.
     ASSERT_TRUE(app.waitForFinished(CloseAfterMs + 10000));
