@@ -9,6 +9,7 @@
 #include "remotehost.h"
 #include "remoteproxy.h"
 #include "remotesession.h"
+#include "testcertificate.h"
 
 #include "qtgtest.h"
 
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -380,4 +382,42 @@ TEST(DaemonAccess, RegistrationNamesTheKeyTheHelloAnswersWith)
     EXPECT_TRUE(
         log.contains(QRegularExpression(R"(refused 127\.0\.0\.\d+ - access key not accepted)")))
         << log.toStdString();
+}
+
+// With a certificate the daemon speaks TLS; the client's registration names
+// the certificate it must present, and any other is refused.
+TEST(DaemonAccess, TlsDaemonIsReachedThroughTheRegisteredCertificate)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    WriteFile(WorkPath("one.json"), kOneServer);
+    const QString key = WriteKey("daemon.key", 32, QFile::ReadOwner | QFile::WriteOwner);
+    QSslCertificate cert, other;
+    QSslKey privateKey, otherKey;
+    ASSERT_TRUE(remote::testcert::MakeCertificate(WorkPath(""), "tls", &cert, &privateKey));
+    ASSERT_TRUE(remote::testcert::MakeCertificate(WorkPath(""), "other", &other, &otherKey));
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress,
+                        {"--require-key", "--key-file", key, "--certificate", WorkPath("tls.pem"),
+                         "--private-key", WorkPath("tls.key"), "--simulation", WorkPath("one.json"),
+                         "--progid", "Remote.One.1", "--clsid", kOneClsid.toString()},
+                        DaemonEnv()))
+        << qPrintable(d.error());
+    for (const char *pem : {"tls.pem", "other.pem"}) {
+        SCOPED_TRACE(pem);
+        WriteFile(WorkPath("client.json"),
+                  QStringLiteral(R"({"servers": [{"progId": "Remote.One.1", "clsid": "%1",
+                      "host": "%2", "keyFile": "daemon.key", "certificate": "%3"}]})")
+                      .arg(kOneClsid.toString(), kDaemonAddress, pem)
+                      .toUtf8());
+        ServerRegistry registry;
+        ASSERT_TRUE(registry.load(WorkPath("client.json")));
+        remote::ClientSecurity security;
+        ASSERT_TRUE(remote::SecurityForHost(registry, kDaemonAddress, &security));
+        std::shared_ptr<IUnknown> object;
+        const bool pinned = QByteArray(pem) == "tls.pem";
+        EXPECT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object, security),
+                  pinned ? S_OK : E_ACCESSDENIED);
+        EXPECT_EQ(bool(Query<IOPCServer>(object)), pinned);
+    }
 }

@@ -4,6 +4,7 @@
 #include "daemonhost.h"
 #include "hello.h"
 #include "remoteconnection.h"
+#include "testcertificate.h"
 
 #include "qtgtest.h"
 
@@ -315,29 +316,6 @@ TEST_F(TransportTest, AccessKeyIsAskedByChallengeAndResponse)
     EXPECT_EQ(got.back(), hello::kRefused);
 }
 
-namespace {
-
-// A self-signed certificate and key made for this run.
-bool MakeCertificate(const QString &dir, const QString &name, QSslCertificate *cert, QSslKey *key)
-{
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                   "/CN=opcsimd-test", "-keyout", dir + "/" + name + ".key", "-out",
-                   dir + "/" + name + ".pem"});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-        return false;
-    QFile c(dir + "/" + name + ".pem");
-    QFile k(dir + "/" + name + ".key");
-    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly))
-        return false;
-    *cert = QSslCertificate(&c, QSsl::Pem);
-    *key = QSslKey(&k, QSsl::Rsa, QSsl::Pem);
-    return !cert->isNull() && !key->isNull();
-}
-
-} // namespace
-
 // With a certificate the daemon speaks TLS; the client gets in only when the
 // daemon shows the very certificate it was given.
 TEST_F(TransportTest, TlsDaemonIsReachedOnlyWithItsCertificate)
@@ -348,8 +326,9 @@ TEST_F(TransportTest, TlsDaemonIsReachedOnlyWithItsCertificate)
     DaemonSecurity security;
     QSslCertificate other;
     QSslKey otherKey;
-    ASSERT_TRUE(MakeCertificate(dir, "daemon", &security.certificate, &security.privateKey));
-    ASSERT_TRUE(MakeCertificate(dir, "other", &other, &otherKey));
+    ASSERT_TRUE(
+        testcert::MakeCertificate(dir, "daemon", &security.certificate, &security.privateKey));
+    ASSERT_TRUE(testcert::MakeCertificate(dir, "other", &other, &otherKey));
     security.accessKey = QByteArray("0123456789abcdef-the-daemon-key");
     WireLimits limits;
     limits.helloTimeoutMs = 1000;
