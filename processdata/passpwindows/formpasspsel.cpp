@@ -25,6 +25,7 @@ enum : int {
     GroupIdRole = Qt::UserRole,
     PasspIdRole = Qt::UserRole + 1,
     KindRole = Qt::UserRole + 2,
+    CountedRole = Qt::UserRole + 3, // a passport counted as checked
 };
 
 // The tree's image list: analog root, discrete root, group.
@@ -141,6 +142,7 @@ void TFormPasspSel::FillTree()
     m_filled = true;
     const QSignalBlocker block(m_tree);
     m_tree->clear();
+    m_checked = 0;
     const auto root = [this](const QString &text, int image, int kind) {
         auto *item = new QTreeWidgetItem(m_tree, {text});
         item->setIcon(0, TreeImage(image));
@@ -259,21 +261,21 @@ QList<QTreeWidgetItem *> TFormPasspSel::PasspItems() const
     return items;
 }
 
-int TFormPasspSel::CheckedCount() const
+void TFormPasspSel::ItemChanged(QTreeWidgetItem *item, int column)
 {
-    int n = 0;
-    for (const QTreeWidgetItem *item : PasspItems())
-        n += item->checkState(0) == Qt::Checked ? 1 : 0;
-    return n;
-}
-
-void TFormPasspSel::ItemChanged(QTreeWidgetItem *, int column)
-{
-    if (!m_multi || column != 0)
+    if (!m_multi || column != 0 || Level(item) != 2)
         return;
-    const int n = CheckedCount();
-    m_panels[2]->setText(QStringLiteral(" Выделено тегов: ") + QString::number(n));
-    m_ok->setEnabled(n > 0);
+    // Counted as the passports change, so checking a root of thousands stays linear.
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (checked == item->data(0, CountedRole).toBool())
+        return;
+    {
+        const QSignalBlocker block(m_tree);
+        item->setData(0, CountedRole, checked);
+    }
+    m_checked += checked ? 1 : -1;
+    m_panels[2]->setText(QStringLiteral(" Выделено тегов: ") + QString::number(m_checked));
+    m_ok->setEnabled(m_checked > 0);
 }
 
 void TFormPasspSel::ItemDoubleClicked(QTreeWidgetItem *item)

@@ -63,13 +63,13 @@ private:
                                   const struct TPasspTreeColumns &columns);
     QList<QTreeWidgetItem *> PasspItems() const;
     TPasspHead HeadOf(const QTreeWidgetItem *item) const;
-    int CheckedCount() const;
 
     const TPasspStore &m_store;
     std::uint8_t m_filter = 0;
     TPasspHead *m_current = nullptr;
     bool m_multi = false;
     bool m_filled = false;
+    int m_checked = 0;
     TPasspHead m_selection;
     QList<TPasspHead> m_result;
     QTreeWidget *m_tree;

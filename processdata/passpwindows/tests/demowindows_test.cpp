@@ -133,13 +133,14 @@ protected:
 
 TEST_F(DemoWindows, NothingIsCutOff)
 {
-    {
-        TPasspHead current = *analog;
+    for (const bool multi : {false, true}) {
+        TPasspHead current = multi ? *digit : *analog;
         TFormPasspSel d(store);
         d.SetCurrentHead(&current);
+        d.SetMultiSelect(multi);
         d.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.Filled(); }, 2000));
-        Check(&d, QStringLiteral("passpsel"));
+        Check(&d, multi ? QStringLiteral("passpsel-checks") : QStringLiteral("passpsel"));
     }
     for (const auto &[head, name] : {std::pair{*analog, QStringLiteral("passpinfo-analog")},
                                      std::pair{*digit, QStringLiteral("passpinfo-discrete")}}) {

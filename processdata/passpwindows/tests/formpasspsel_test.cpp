@@ -159,6 +159,13 @@ TEST_F(PasspSelTest, CheckedGroupGreysItsRootAndOkReturnsTheCheckedInTreeOrder)
     EXPECT_EQ(d->PanelText(2), QStringLiteral(" Выделено тегов: 3"));
     EXPECT_TRUE(d->OkButton()->isEnabled());
 
+    // Unchecking the analog root takes its passports out of the count.
+    tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(d->PanelText(2), QStringLiteral(" Выделено тегов: 1"));
+    tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    boiler->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(d->PanelText(2), QStringLiteral(" Выделено тегов: 3"));
+
     d->OkButton()->click();
     EXPECT_EQ(d->Result(), (QList<TPasspHead>{TPasspHead::make(0, PasspTypeAnalog, 1, 1),
                                               TPasspHead::make(0, PasspTypeAnalog, 1, 2),
