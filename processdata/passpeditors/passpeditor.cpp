@@ -51,6 +51,8 @@ bool TPasspEditor::DataChanged() const
 
 void TPasspEditor::FinishSetup(const QSize &clientSize)
 {
+    // Page Up and Page Down belong to the editor wherever the focus is.
+    installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     WatchChanges(m_cipher);
