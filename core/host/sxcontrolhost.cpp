@@ -122,7 +122,7 @@ void T_SXControl::SetEnvironment(THostEnvironment *env)
 
 void T_SXControl::freeRecords()
 {
-    m_records.clear();
+    m_records.Clear();
 }
 
 // ---- host polling group ----
@@ -133,26 +133,15 @@ PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
         return nullptr;
     try {
         if (m_pollHandle < 0) {
-            const int handle = CreatePollingGroup(
-                m_env->PollingPeriod(), reinterpret_cast<quintptr>(&m_newData), nullptr,
-                [](quintptr userData) { *reinterpret_cast<bool *>(userData) = true; });
+            const int handle = CreatePollingGroup(m_env->PollingPeriod(), 0, nullptr,
+                                                  [this](quintptr) { m_newData = true; });
             if (handle < 0)
                 return nullptr;
             m_pollHandle = handle;
             StartPollingGroup(m_pollHandle);
         }
-        // Same passport means all five bytes: a number is unique only within its group.
-        for (const auto &record : m_records)
-            if (record->Head == Head)
-                return record.get();
-        auto record = std::make_unique<TPassp>(); // value-initialised: all bytes 0
-        record->Head = Head;
-        record->State = PasspStateNotPolled;
-        TPassp *p = record.get();
-        m_records.push_back(std::move(record));
-        // A passport the store lacks stays in Records unpolled (state 40).
-        AddParamToPollingGroup(m_pollHandle, p);
-        return p;
+        // A passport the store lacks stays in the set unpolled (state 40).
+        return m_records.Register(PollingGroups(), m_pollHandle, Head).Record;
     } catch (...) {
         return nullptr;
     }
@@ -160,14 +149,10 @@ PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
 
 bool T_SXControl::GetPasspState(const TPassp *P, TPassp &Passp)
 {
-    if (m_env->AdjustMode() || !P)
+    if (m_env->AdjustMode() || !P || !m_records.Contains(P))
         return false;
-    for (const auto &record : m_records)
-        if (record.get() == P) {
-            Passp = *P;
-            return true;
-        }
-    return false;
+    Passp = *P;
+    return true;
 }
 
 void T_SXControl::PollTimerTick()

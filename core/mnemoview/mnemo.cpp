@@ -3,6 +3,7 @@
 #include "cursors.h"
 #include "messages.h"
 #include "mnemoxml.h"
+#include "packageabi.h"
 #include "pollinggroups.h"
 #include "settings.h"
 #include "sxutils.h"
@@ -21,25 +22,9 @@ namespace {
 
 TPassp g_placeholder{};
 
-quint64 headKey(const TPasspHead &head)
-{
-    quint64 key = 0;
-    std::memcpy(&key, &head, sizeof head);
-    return key;
-}
-
 QString exceptionMessage(const std::exception &e)
 {
     return ExceptionText(e);
-}
-
-// Runs f, swallowing whatever an object throws: one object's fault stays its own.
-template <class F> void guarded(F &&f) noexcept
-{
-    try {
-        f();
-    } catch (...) {
-    }
 }
 
 class BusyScope
@@ -147,6 +132,11 @@ void TMnemo::removeItem(TMnemoItem *item)
 
 TPassp *TMnemo::RegisterPassp(const TPasspHead &head, bool fast)
 {
+    return registerPassp(head, fast).Record;
+}
+
+TPasspRecordSet::TRegistration TMnemo::registerPassp(const TPasspHead &head, bool fast)
+{
     try {
         int &handle = fast ? m_fastGroup : m_normalGroup;
         if (handle < 0) {
@@ -154,38 +144,24 @@ TPassp *TMnemo::RegisterPassp(const TPasspHead &head, bool fast)
             handle = polling().CreatePollingGroup(period, 0, {},
                                                   [this, fast](quintptr) { SetNewData(fast); });
             if (handle < 0)
-                return nullptr;
+                return {};
         }
-        TPassp *record;
-        const quint64 key = headKey(head);
-        const auto it = m_recordByHead.find(key);
-        if (it != m_recordByHead.end()) {
-            record = it->second;
-        } else {
-            auto fresh = std::make_unique<TPassp>();
-            fresh->Head = head;
-            fresh->State = PasspStateNotPolled;
-            record = fresh.get();
-            m_records.push_back(std::move(fresh));
-            m_recordByHead.emplace(key, record);
-            m_recordSet.insert(record);
-        }
-        // The group marks the record "no connection" until its first poll.
-        polling().AddParamToPollingGroup(handle, record);
+        const TPasspRecordSet::TRegistration registration =
+            m_records.Register(polling(), handle, head);
         if (m_binding) {
             auto &set = fast ? m_fastSet : m_normalSet;
             if (set.insert(m_binding).second)
                 (fast ? m_fastSubscribers : m_normalSubscribers).push_back(m_binding);
         }
-        return record;
+        return registration;
     } catch (...) {
-        return nullptr;
+        return {};
     }
 }
 
 bool TMnemo::GetPasspValue(const TPassp *record, TPassp &destination) const
 {
-    if (!record || !m_recordSet.count(record))
+    if (!record || !m_records.Contains(record))
         return false;
     std::memcpy(&destination, record, sizeof(TPassp));
     return true;
@@ -193,7 +169,7 @@ bool TMnemo::GetPasspValue(const TPassp *record, TPassp &destination) const
 
 QString TMnemo::GetPasspErrorText(const TPassp *record) const
 {
-    if (!record || !m_recordSet.count(record))
+    if (!record || !m_records.Contains(record))
         return QStringLiteral("Ошибка!");
     if (record->State == PasspStateNotPolled)
         return StatusNotYetPolled;
@@ -224,7 +200,7 @@ void TMnemo::RebuildParamList()
     };
     for (const auto &item : m_items)
         if (IMOPassp *p = item->Intf().Passp)
-            guarded([&] { p->AddAllPasspsToGroups(collect); });
+            sx::Guarded([&] { p->AddAllPasspsToGroups(collect); });
     for (int i = 0; i < m_data.Groups.count(); ++i)
         BindMOGroup(*m_data.Groups.GetItem(i), collect);
 }
@@ -246,8 +222,11 @@ void TMnemo::registerObjectPassports(TMnemoItem &item)
 
 void TMnemo::bindGroups()
 {
-    const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) {
-        return RegisterPassp(h, false);
+    // A record its polling group refused never gets data: the group reads it
+    // as missing, an error state, rather than as a value not polled yet.
+    const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) -> TPassp * {
+        const TPasspRecordSet::TRegistration r = registerPassp(h, false);
+        return r.Polled ? r.Record : nullptr;
     };
     for (int i = 0; i < m_data.Groups.count(); ++i)
         BindMOGroup(*m_data.Groups.GetItem(i), reg);
@@ -277,9 +256,7 @@ void TMnemo::freeRecords()
 {
     for (int i = 0; i < m_data.Groups.count(); ++i)
         m_data.Groups.GetItem(i)->Record = nullptr;
-    m_recordByHead.clear();
-    m_recordSet.clear();
-    m_records.clear();
+    m_records.Clear();
 }
 
 void TMnemo::clearSubscribers()
@@ -304,24 +281,20 @@ void TMnemo::releasePolling()
 
 std::vector<TPassp *> TMnemo::Records() const
 {
-    std::vector<TPassp *> out;
-    out.reserve(m_records.size());
-    for (const auto &r : m_records)
-        out.push_back(r.get());
-    return out;
+    return m_records.Records();
 }
 
 void TMnemo::RefreshTick()
 {
     if (m_fastNew.exchange(false)) {
         for (TMnemoItem *sub : m_fastSubscribers)
-            guarded([&] { sub->Intf().Passp->PasspsChanged(1, m_getPassp, m_getErrorText); });
+            sx::Guarded([&] { sub->Intf().Passp->PasspsChanged(1, m_getPassp, m_getErrorText); });
     }
     if (m_normalNew.exchange(false)) {
         for (int i = 0; i < m_data.Groups.count(); ++i)
-            guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
+            sx::Guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
         for (TMnemoItem *sub : m_normalSubscribers)
-            guarded([&] { sub->Intf().Passp->PasspsChanged(0, m_getPassp, m_getErrorText); });
+            sx::Guarded([&] { sub->Intf().Passp->PasspsChanged(0, m_getPassp, m_getErrorText); });
     }
 }
 
@@ -330,7 +303,7 @@ void TMnemo::UpdateAlarms()
     const TGetAlarmFunc alarm = shell().AlarmRoutine();
     for (const auto &item : m_items)
         if (IMOAlarms *a = item->Intf().Alarms)
-            guarded([&] { a->CheckAlarms(alarm); });
+            sx::Guarded([&] { a->CheckAlarms(alarm); });
 }
 
 // --- loading: the mnemo file's object host ------------------------------------
@@ -530,7 +503,7 @@ void TMnemo::HideMnemo()
     const TMnemoHeader &h = Header();
     if (!isHidden() && scopix::Settings().StoreMnemoScalePos && !sh.Options().DefaultBestFit &&
         h.Scaleable && !h.PopUp) {
-        guarded([&] {
+        sx::Guarded([&] {
             QDomElement e = viewSettingsElement(true);
             if (e.isNull())
                 return;
@@ -610,7 +583,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
                 stopPlaybackWorker();
                 for (const auto &item : m_items)
                     if (IMOPlayback *p = item->Intf().Playback)
-                        guarded([&] { p->PlaybackModeChanged(false); });
+                        sx::Guarded([&] { p->PlaybackModeChanged(false); });
             }
             m_refresh.stop();
             clearSubscribers();
@@ -626,7 +599,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
             RebuildParamList();
             // One object's fault must not leave the others without records.
             for (const auto &item : m_items)
-                guarded([&] { registerObjectPassports(*item); });
+                sx::Guarded([&] { registerObjectPassports(*item); });
             bindGroups();
             if (current || Header().NeverStop)
                 startPolling();
@@ -800,8 +773,7 @@ void TMnemo::SetPlayback(bool on)
             m_worker->SetTime(time);
     } else {
         stopPlaybackWorker();
-        for (const auto &r : m_records)
-            r->State = PasspStateNotPolled;
+        m_records.SetStates(PasspStateNotPolled);
         m_fastNew = true;
         m_normalNew = true;
         for (int handle : {m_fastGroup, m_normalGroup})
@@ -901,7 +873,7 @@ void TMnemo::paintEvent(QPaintEvent *event)
 {
     if (m_paintSuspended)
         return;
-    guarded([&] {
+    sx::Guarded([&] {
         QPainter p(this);
         if (m_backBuffer.isNull())
             p.fillRect(event->rect(), sx::ColorFromWin(quint32(Header().BkColor)));
@@ -1027,7 +999,7 @@ void TMnemo::PaintToBitmap(QImage &target)
         ~After()
         {
             for (IMOPrint *p : told)
-                guarded([&] { p->AfterPrint(); });
+                sx::Guarded([&] { p->AfterPrint(); });
         }
     } after{told};
     for (const auto &item : m_items)

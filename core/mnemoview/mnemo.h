@@ -7,6 +7,7 @@
 
 #include "mnemofile.h"
 #include "mnemoseams.h"
+#include "passprecordset.h"
 #include "undolist.h"
 
 #include <QImage>
@@ -88,7 +89,7 @@ public:
     bool RefreshTimerActive() const { return m_refresh.isActive(); }
     int NormalGroup() const { return m_normalGroup; }
     int FastGroup() const { return m_fastGroup; }
-    int RecordCount() const { return int(m_records.size()); }
+    int RecordCount() const { return m_records.Count(); }
     const std::vector<TMnemoItem *> &Subscribers(bool fast) const
     {
         return fast ? m_fastSubscribers : m_normalSubscribers;
@@ -137,6 +138,7 @@ private:
     void appendItem(std::unique_ptr<TMnemoItem> item);
     // Takes the item out of every list and frees it.
     void removeItem(TMnemoItem *item);
+    TPasspRecordSet::TRegistration registerPassp(const TPasspHead &head, bool fast);
     void registerObjectPassports(TMnemoItem &item);
     void bindGroups();
     void applyGroupVisibility(bool adjust);
@@ -161,9 +163,7 @@ private:
     bool m_modified = false;
     bool m_loadedMode = false;
 
-    std::vector<std::unique_ptr<TPassp>> m_records;
-    std::unordered_map<quint64, TPassp *> m_recordByHead;
-    std::unordered_set<const TPassp *> m_recordSet;
+    TPasspRecordSet m_records;
     int m_normalGroup = -1;
     int m_fastGroup = -1;
     std::atomic<bool> m_normalNew{false};
