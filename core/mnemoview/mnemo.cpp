@@ -479,8 +479,8 @@ bool TMnemo::ShowMnemo(bool hidden)
         if (!m_data.LoadErrors.isEmpty())
             ShowLoadErrors();
         return true;
-    } catch (const std::exception &e) {
-        const QString text = exceptionMessage(e);
+    } catch (...) {
+        const QString text = CurrentFaultText();
         if (!text.isEmpty())
             m_data.LoadErrors << text;
         hide();
@@ -614,11 +614,11 @@ bool TMnemo::SetAdjustMode(bool adjust)
                     a->SetAdjustMode();
                 else
                     a->SetWorkMode();
-            } catch (const std::exception &e) {
+            } catch (...) {
                 scopix::Ask(QStringLiteral("Ошибка !"),
                             item->Name() + QStringLiteral(" : ") +
                                 QStringLiteral("Exception при смене режима работы") +
-                                QStringLiteral("\n\r") + QStringLiteral("(") + exceptionMessage(e) +
+                                QStringLiteral("\n\r") + QStringLiteral("(") + CurrentFaultText() +
                                 QStringLiteral(")"),
                             QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical);
             }

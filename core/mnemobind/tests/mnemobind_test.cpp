@@ -89,6 +89,17 @@ QString GoneControl()
         "<Properties/></Control>");
 }
 
+// An object of the package whose objects throw values that are no
+// std::exception: 1 from its size call, 2 entering adjust mode, 3 when shown.
+QString ThrowingControl(int kind, const QString &name)
+{
+    return QStringLiteral("<Control ClassID=\"{7A000000-0000-4000-8000-00000000000%1}\">"
+                          "<ID>%2</ID><Left>1</Left><Top>1</Top><Width>9</Width><Height>9</Height>"
+                          "<Name>%3</Name><Properties/></Control>")
+        .arg(kind)
+        .arg(sx::GuidToString(QUuid::createUuid()), name);
+}
+
 QString ReadText(const QString &path)
 {
     QFile f(path);
@@ -143,6 +154,8 @@ protected:
                                 packages + QStringLiteral("/MOProbe.bpl")));
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MNEMOBIND_PHASEHIST"),
                                 packages + QStringLiteral("/PhaseHist.bpl")));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MNEMOBIND_THROWSVALUE"),
+                                packages + QStringLiteral("/ThrowsValue.bpl")));
 
         ReleaseAllMOBPLs();
         WorkingMOClassList().Clear();
@@ -456,3 +469,32 @@ TEST_F(MnemoBinding, HostWithoutMnemoRoundTripsTheFile)
 }
 
 } // namespace
+
+TEST_F(MnemoBinding, ObjectsThrowingValuesThatAreNoExceptionAreGuardedOneByOne)
+{
+    WriteMnemo({ProbeControl(QStringLiteral("Проба")), ThrowingControl(1, QStringLiteral("Размер")),
+                ThrowingControl(2, QStringLiteral("Режим"))});
+    TMnemo &m = Shown();
+    // The size call's fault keeps only that element back; the others load.
+    ASSERT_EQ(m.ObjectCount(), 2);
+    ASSERT_EQ(shell.loadErrors.size(), 1);
+    EXPECT_EQ(shell.loadErrors[0],
+              QStringLiteral("Не удалось создать объект 'Размер' (Неизвестная ошибка)"));
+    // Entering adjust mode reports the fault of one object and goes on.
+    ASSERT_TRUE(m.SetAdjustMode(true));
+    EXPECT_TRUE(m.LoadedMode());
+    const auto boxes = MessageScript::records();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Режим : Exception при смене режима работы\n\r(Неизвестная ошибка)"));
+}
+
+TEST_F(MnemoBinding, AnObjectThrowingAValueWhenShownFailsOnlyItsMnemo)
+{
+    WriteMnemo({ThrowingControl(3, QStringLiteral("Показ"))});
+    mnemo = std::make_unique<TMnemo>(MnemoID, env);
+    shell.current = mnemo.get();
+    EXPECT_FALSE(mnemo->ShowMnemo());
+    EXPECT_TRUE(mnemo->isHidden());
+    EXPECT_EQ(mnemo->LoadErrors(), QStringList{UnknownFaultText});
+}
