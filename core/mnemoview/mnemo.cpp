@@ -710,17 +710,12 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
 
         const QUuid id = item->ID();
         appendItem(std::move(item));
-        QDomDocument &doc = m_undo.document();
-        QDomElement ins = doc.createElement(QStringLiteral("Ins"));
-        m_undo.root().appendChild(ins);
-        QDomElement control = doc.createElement(QStringLiteral("Control"));
-        ins.appendChild(control);
+        TUndoRecording undo(m_undo, TUndoKind::Insertion, QStringLiteral("Вставка нового объекта"),
+                            QStringLiteral("Ins"));
+        QDomElement control = undo.document().createElement(QStringLiteral("Control"));
+        undo.element().appendChild(control);
         mnxml::AppendText(control, QStringLiteral("ID"), sx::GuidToString(id));
-        auto step = std::make_unique<TUndo>();
-        step->Kind = 3;
-        step->Caption = QStringLiteral("Вставка нового объекта");
-        step->Node = ins;
-        m_undo.AddUndo(std::move(step));
+        undo.Commit();
         sh.RefreshObjectsTree();
         m_modified = true;
         return true;

@@ -344,7 +344,7 @@ TEST_F(MnemoLife, InsertWithOkAddsObjectAndUndoStep)
     EXPECT_TRUE(m.Modified());
     ASSERT_EQ(m.UndoList().count(), 1);
     const TUndo *step = m.UndoList().GetItem(0);
-    EXPECT_EQ(step->Kind, 3);
+    EXPECT_EQ(step->Kind, TUndoKind::Insertion);
     EXPECT_EQ(step->Caption, QStringLiteral("Вставка нового объекта"));
     EXPECT_EQ(step->Node.tagName(), QStringLiteral("Ins"));
     EXPECT_EQ(mnxml::ChildText(step->Node.firstChildElement(QStringLiteral("Control")),
