@@ -25,7 +25,7 @@ T_SXControl *g_host = nullptr;
 
 THostEnvironment &builtInEnvironment()
 {
-    static THostEnvironment env;
+    static TNullHostEnvironment env;
     return env;
 }
 

@@ -736,8 +736,18 @@ bool TMnemo::SaveMnemo()
         RebuildParamList();
     if (!TMnemoFile::SaveMnemo(m_fileName, m_data, *this))
         return false;
+    shell().MnemoListChanged();
     m_modified = false;
     m_undo.Clear();
+    return true;
+}
+
+bool TMnemo::SaveHeader(bool newFile)
+{
+    RebuildParamList();
+    if (!TMnemoFile::SaveHeader(m_fileName, newFile, m_data))
+        return false;
+    shell().MnemoListChanged();
     return true;
 }
 

@@ -74,7 +74,11 @@ public:
     bool InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y);
     void MakeObjectCaption(TMnemoItem &item, const QString &classCaption);
     void MakeObjectName(QWidget *control, const QString &className);
+    // The whole file; the mnemo list is marked changed.
     bool SaveMnemo();
+    // Header and passport list only (into a new file when newFile); the mnemo
+    // list is marked changed.
+    bool SaveHeader(bool newFile);
     void ShowLoadErrors();
 
     // Passports and polling.

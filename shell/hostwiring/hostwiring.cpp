@@ -297,6 +297,118 @@ void TMainFormHostEnvironment::SetMnemoPlaybackDateTime(TDateTime time)
         m_form->CurrentMnemo()->SetPlaybackTime(time);
 }
 
+// ---- calls whose part of the program is not built yet ----
+
+void TMainFormHostEnvironment::PrintActiveMnemo()
+{
+    // Printing is not built yet.
+}
+
+QWidget *TMainFormHostEnvironment::BottomDockSite()
+{
+    // The main window's dock sites are not built yet.
+    return nullptr;
+}
+
+QWidget *TMainFormHostEnvironment::TopDockSite()
+{
+    // The main window's dock sites are not built yet.
+    return nullptr;
+}
+
+bool TMainFormHostEnvironment::SelectMnemo(QUuid &id)
+{
+    // The mnemo selection window is not built yet: nothing is chosen.
+    Q_UNUSED(id);
+    return false;
+}
+
+void TMainFormHostEnvironment::ClosePopUpMnemo(const QUuid &id)
+{
+    // Pop-up mnemo windows are not built yet: none is open.
+    Q_UNUSED(id);
+}
+
+void TMainFormHostEnvironment::CloseAllPopUpMnemosExcept(const QUuid &id)
+{
+    // Pop-up mnemo windows are not built yet: none is open.
+    Q_UNUSED(id);
+}
+
+bool TMainFormHostEnvironment::RunPasspSelection(std::uint8_t typeFilter, const TPasspHead &current,
+                                                 bool multiSelect, QList<TPasspHead> &selected)
+{
+    // The passport selection window is not built yet: nothing is chosen.
+    Q_UNUSED(typeFilter);
+    Q_UNUSED(current);
+    Q_UNUSED(multiSelect);
+    Q_UNUSED(selected);
+    return false;
+}
+
+void TMainFormHostEnvironment::ShowPasspInfoWindow(const TPasspHead &head, int x, int y)
+{
+    // The passport information window is not built yet.
+    Q_UNUSED(head);
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+}
+
+void TMainFormHostEnvironment::ClosePasspInfoWindow()
+{
+    // The passport information window is not built yet: none is open.
+}
+
+void TMainFormHostEnvironment::NotifyExtensions(int code)
+{
+    // Extension packages are not built yet: nobody to tell.
+    Q_UNUSED(code);
+}
+
+bool TMainFormHostEnvironment::HasAlarmProvider()
+{
+    // Extension packages (the alarm provider among them) are not built yet.
+    return false;
+}
+
+bool TMainFormHostEnvironment::GetAlarm(const TPasspHead &head, TAlarmState &state)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    Q_UNUSED(state);
+    return false;
+}
+
+int TMainFormHostEnvironment::SwitchAlarmCheckBack(const TPasspHead &head)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    return 0;
+}
+
+int TMainFormHostEnvironment::CheckBackAlarm(const TPasspHead &head, int value)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    Q_UNUSED(value);
+    return 0;
+}
+
+bool TMainFormHostEnvironment::CanShowTrend()
+{
+    // No trend provider is built yet.
+    return false;
+}
+
+void TMainFormHostEnvironment::ShowTrends(const TPasspHeadArray &heads, int a, int b, int c)
+{
+    // No trend provider is built yet.
+    Q_UNUSED(heads);
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    Q_UNUSED(c);
+}
+
 // ---- shared dialogs ----
 
 bool TMainFormHostEnvironment::RunColorDialog(quint32 &color)

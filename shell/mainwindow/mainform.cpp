@@ -96,6 +96,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
     setCentralWidget(m_scrollBox);
+    // Panel 0 holds the mode glyph; a label with its text until the glyph images exist.
+    m_modeGlyph = new QLabel(this);
+    statusBar()->addWidget(m_modeGlyph);
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
 
@@ -216,6 +219,130 @@ TMnemoProjectOptions TMainForm::Options() const
     return r;
 }
 
+void TMainForm::ShowModeGlyph(ModeGlyph glyph)
+{
+    switch (glyph) {
+    case ModeGlyph::Busy:
+        m_modeGlyph->setText(QStringLiteral("Занят"));
+        break;
+    case ModeGlyph::Run:
+        m_modeGlyph->setText(QStringLiteral("Рабочий режим"));
+        break;
+    case ModeGlyph::Adjust:
+        m_modeGlyph->setText(QStringLiteral("Режим настройки"));
+        break;
+    }
+}
+
+QString TMainForm::ModeGlyphText() const
+{
+    return m_modeGlyph->text();
+}
+
+void TMainForm::BeginBusy()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TMainForm::EndBusy()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ShowScaleLabel(const QString &text)
+{
+    // The scale label belongs to the tool bar, which is not built yet.
+    Q_UNUSED(text);
+}
+
+void TMainForm::SetZoomMenu(bool on)
+{
+    // The zoom menu is not built yet.
+    Q_UNUSED(on);
+}
+
+void TMainForm::SetPanning(bool on)
+{
+    // The panning indicator of the tool bar is not built yet.
+    Q_UNUSED(on);
+}
+
+void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
+{
+    // The run-time designer is not built yet: adjust mode edits nothing.
+    Q_UNUSED(mnemo);
+}
+
+void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)
+{
+    // The run-time designer is not built yet.
+    Q_UNUSED(snap);
+    Q_UNUSED(stepX);
+    Q_UNUSED(stepY);
+}
+
+void TMainForm::ResizeDesignPanel(const QSize &size)
+{
+    // The designer's panel is not built yet.
+    Q_UNUSED(size);
+}
+
+void TMainForm::ClearSelection()
+{
+    // The designer's selection is not built yet.
+}
+
+void TMainForm::Select(QWidget *control)
+{
+    // The designer's selection is not built yet.
+    Q_UNUSED(control);
+}
+
+void TMainForm::UpdateGroupFrame()
+{
+    // The designer's group frame is not built yet.
+}
+
+void TMainForm::RefreshObjectsTree()
+{
+    // The objects tree is not built yet.
+}
+
+bool TMainForm::ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
+{
+    return adjust->ShowEditWindow(true, screen.x(), screen.y());
+}
+
+void TMainForm::ClosePasspInfoWindow()
+{
+    // The passport information window is not built yet: none is open.
+}
+
+void TMainForm::ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors)
+{
+    // Until the load-error window exists every line goes to the log.
+    for (const QString &error : errors)
+        WriteLog(QStringLiteral("Ошибка загрузки мнемосхемы '") + mnemo.Header().Name +
+                 QStringLiteral("': ") + error);
+}
+
+void TMainForm::MnemoListChanged()
+{
+    m_tree.SetModified(true);
+}
+
+TGetAlarmFunc TMainForm::AlarmRoutine() const
+{
+    // No alarm provider is built yet: no passport is in alarm.
+    return [](const TPasspHead &, TAlarmState &) { return false; };
+}
+
+TDateTime TMainForm::PlaybackTime() const
+{
+    // The playback window is not built yet.
+    return 0;
+}
+
 QDomElement TMainForm::MnemosSettingsNode()
 {
     if (!m_viewSettings.Active() || !m_viewSettings.Document())
@@ -248,6 +375,11 @@ void TMainForm::ApplyOptionsToWindow()
     statusBar()->setVisible(o.StatusBarVisible);
     if (o.FullScreen)
         setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+void TMainForm::HistoryReset()
+{
+    // The navigation history (back and forward) is not built yet.
 }
 
 // TProjectTreeHost

@@ -100,13 +100,35 @@ public:
     void HandleUncaughtException(const QString &message);
     void HandleInstanceMessage(int wParam, int lParam, quint32 time);
 
-    // TMnemoShell
+    // TMnemoShell: every call answered here.
     TMnemoProjectOptions Options() const override;
     bool AdjustMode() const override { return ShellState().AdjustMode; }
     bool IsCurrent(const TMnemo *mnemo) const override { return mnemo == m_current; }
     QScrollArea *ScrollBox() const override { return m_scrollBox; }
     void ShowStatus(const QString &text) override { ShowStatusText(text); }
+    void ShowModeGlyph(ModeGlyph glyph) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ShowScaleLabel(const QString &text) override;
+    void SetZoomMenu(bool on) override;
+    void SetPanning(bool on) override;
+    void SetDesignerMnemo(TMnemo *mnemo) override;
+    void SetDesignerGrid(bool snap, int stepX, int stepY) override;
+    void ResizeDesignPanel(const QSize &size) override;
+    void ClearSelection() override;
+    void Select(QWidget *control) override;
+    void UpdateGroupFrame() override;
+    void RefreshObjectsTree() override;
+    bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen) override;
+    void ClosePasspInfoWindow() override;
+    void ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors) override;
+    void MnemoListChanged() override;
     QDomElement MnemosSettingsNode() override;
+    TGetAlarmFunc AlarmRoutine() const override;
+    TDateTime PlaybackTime() const override;
+
+    // The mode glyph's stand-in in the status bar.
+    QString ModeGlyphText() const;
 
     void ShowStatusText(const QString &text);
 
@@ -119,6 +141,7 @@ private:
     void MnemoAdded(const TMnemoListEntry &entry) override;
     QUuid CurrentMnemoID() const override;
     void CurrentMnemoLeftTree() override;
+    void HistoryReset() override;
     void UpdateEntry(TMnemoListEntry &entry) override;
 
     bool FormCloseQuery();
@@ -144,6 +167,7 @@ private:
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
     QLabel *m_statusLabel;
+    QLabel *m_modeGlyph;
     QStringList m_statusLog;
     QTimer m_startTimer;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,

@@ -57,7 +57,7 @@ public:
     QString user = QStringLiteral("оператор");
 };
 
-class FakeEnvironment : public THostEnvironment
+class FakeEnvironment : public TNullHostEnvironment
 {
 public:
     bool AdjustMode() override { return adjust; }

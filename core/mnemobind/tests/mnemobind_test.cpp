@@ -34,7 +34,7 @@ const QUuid GoneID = sx::Guid("{60E00000-0000-4000-8000-000000000001}");
 const QString UnknownClass = QStringLiteral("{DEADBEEF-0000-4000-8000-00000000ABCD}");
 const QString ErrorHint = QStringLiteral("Ошибка в одном из параметров");
 
-class Shell : public TMnemoShell
+class Shell : public TNullMnemoShell
 {
 public:
     TMnemoProjectOptions options;

@@ -251,7 +251,7 @@ public:
     }
 };
 
-class TestShell : public TMnemoShell
+class TestShell : public TNullMnemoShell
 {
 public:
     TMnemoProjectOptions options;

@@ -28,7 +28,7 @@ using namespace programtest;
 namespace {
 
 // Records every call at the border, with the status texts shown before it.
-struct Recorder : TProjectSubsystems
+struct Recorder : TNullProjectSubsystems
 {
     QStringList events;
     TMainForm *form = nullptr;
@@ -242,6 +242,20 @@ TEST_F(MainFormTest, ShownStartMnemoAndLogLineAfterASwitch)
     ProcessLog().close();
     EXPECT_TRUE(QString::fromUtf8(ReadBytes(logPath))
                     .contains(" : Приложение запущено (проект 'Альфа' (" + alpha + "))\n"));
+}
+
+TEST_F(MainFormTest, SavingAMnemoMarksTheMnemoListChanged)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    form->OpenProjectFile(alpha);
+    ASSERT_NE(form->CurrentMnemo(), nullptr);
+    EXPECT_EQ(form->ModeGlyphText(), QStringLiteral("Рабочий режим"));
+    EXPECT_FALSE(form->Tree().Modified());
+    ASSERT_TRUE(form->CurrentMnemo()->SaveMnemo());
+    EXPECT_TRUE(form->Tree().Modified());
+    form->Tree().SetModified(false);
+    ASSERT_TRUE(form->CurrentMnemo()->SaveHeader(false));
+    EXPECT_TRUE(form->Tree().Modified());
 }
 
 TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
