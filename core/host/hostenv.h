@@ -1,8 +1,8 @@
 #pragma once
 
-// What the host-services object needs of the rest of the program: the mnemos
-// and the project tree, the shell's dialogs and windows, the extension
-// packages and the OPC write. The shell hands the host one object derived
+// What the host-services object needs of the rest of the program beyond the
+// open project (which it reads directly): the mnemos and the project tree, the shell's dialogs and
+// windows, the extension packages and the OPC write. The shell hands the host one object derived
 // from this class and answers every call; tests use TNullHostEnvironment.
 
 #include "passprecords.h"
@@ -48,8 +48,6 @@ public:
 
     // Shell state.
     virtual bool AdjustMode() = 0;
-    virtual QString ProjectFileName() = 0;
-    virtual QString ProjectName() = 0;
     virtual int PollingPeriod() = 0;
     virtual int ControlTimeout() = 0;
     virtual THostAlarmColors AlarmColors() = 0;
@@ -85,11 +83,6 @@ public:
     virtual bool IsPopUpMnemo(const QUuid &) = 0;
     virtual void ClosePopUpMnemo(const QUuid &) = 0;
     virtual void CloseAllPopUpMnemosExcept(const QUuid &) = 0;
-    // True when owner is the mnemo whose file is being loaded right now.
-    virtual bool IsLoadingMnemo(QObject *) = 0;
-    virtual void AddMnemoLoadError(QObject *, const QString &) = 0;
-    // The GUID of the placed object of control in its owner mnemo's list.
-    virtual bool MnemoObjectGUID(QWidget *, QUuid &) = 0;
     // History playback of the current mnemo.
     virtual bool StartMnemoPlayback() = 0;
     virtual void StopMnemoPlayback() = 0;
@@ -128,8 +121,6 @@ class TNullHostEnvironment : public THostEnvironment
 {
 public:
     bool AdjustMode() override { return false; }
-    QString ProjectFileName() override { return QString(); }
-    QString ProjectName() override { return QString(); }
     int PollingPeriod() override { return 1000; }
     int ControlTimeout() override { return 5000; }
     THostAlarmColors AlarmColors() override { return {}; }
@@ -162,9 +153,6 @@ public:
     bool IsPopUpMnemo(const QUuid &) override { return false; }
     void ClosePopUpMnemo(const QUuid &) override {}
     void CloseAllPopUpMnemosExcept(const QUuid &) override {}
-    bool IsLoadingMnemo(QObject *) override { return false; }
-    void AddMnemoLoadError(QObject *, const QString &) override {}
-    bool MnemoObjectGUID(QWidget *, QUuid &) override { return false; }
     bool StartMnemoPlayback() override { return false; }
     void StopMnemoPlayback() override {}
     void SetMnemoPlaybackDateTime(TDateTime) override {}

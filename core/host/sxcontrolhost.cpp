@@ -3,6 +3,7 @@
 #include "alertbinding.h"
 #include "errstrings.h"
 #include "hooks.h"
+#include "openproject.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
 #include "settings.h"
@@ -590,41 +591,34 @@ bool T_SXControl::IsMnemoVisible(const QUuid &ID)
 
 bool T_SXControl::IsMnemoLoading(QWidget *Control)
 {
-    QObject *owner = Control ? Control->parent() : nullptr;
-    return owner && m_env->IsLoadingMnemo(owner);
+    return OpenProject().IsLoadingControl(Control);
 }
 
 bool T_SXControl::AddMnemoLoadError(QWidget *Control, const QString &Text)
 {
-    if (!IsMnemoLoading(Control))
-        return false;
-    m_env->AddMnemoLoadError(Control->parent(), Text);
-    return true;
+    return OpenProject().AddLoadError(Control, Text);
 }
 
 void T_SXControl::GetMnemoObjectGUID(QWidget *Control, QUuid &ID)
 {
-    QUuid found;
-    if (!Control || !Control->parent() || !m_env->MnemoObjectGUID(Control, found))
-        found = QUuid();
-    ID = found;
+    // The owning mnemo's list answers, also for a member of a hidden group.
+    ID = OpenProject().ObjectGUID(Control).value_or(QUuid());
 }
 
 // ---- project, settings, windows ----
 
 void T_SXControl::GetProjectFileName(QString &Name)
 {
-    Name = m_env->ProjectFileName();
+    Name = OpenProject().FileName;
 }
 void T_SXControl::GetProjectName(QString &Name)
 {
-    Name = m_env->ProjectName();
+    Name = OpenProject().Name;
 }
 
 void T_SXControl::GetProjectFolder(QString &Folder)
 {
-    const QString file = m_env->ProjectFileName();
-    Folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    Folder = OpenProject().Folder();
     if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
         Folder += QLatin1Char('/');
 }

@@ -1,6 +1,7 @@
 #include "mnemobind.h"
 
 #include "mnemoxml.h"
+#include "openproject.h"
 #include "sxutils.h"
 
 namespace scopix {
@@ -20,27 +21,7 @@ void CopyInterfaces(const TMnemoObject &o, TMOInterfaces &intf)
     intf.Playback = o.MOPlayback;
 }
 
-TMnemo *g_loading = nullptr;
-
-// Marks the mnemo as being loaded for one object, whatever the object throws.
-class LoadingScope
-{
-public:
-    explicit LoadingScope(TMnemo &mnemo) : m_previous(g_loading) { g_loading = &mnemo; }
-    ~LoadingScope() { g_loading = m_previous; }
-    LoadingScope(const LoadingScope &) = delete;
-    LoadingScope &operator=(const LoadingScope &) = delete;
-
-private:
-    TMnemo *m_previous;
-};
-
 } // namespace
-
-TMnemo *MnemoBeingLoaded()
-{
-    return g_loading;
-}
 
 TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
 {
@@ -125,7 +106,6 @@ std::unique_ptr<TMnemoItem> TMOClassFactory::LoadObject(const QDomElement &contr
                                                         TMnemo &mnemo)
 {
     Q_UNUSED(index);
-    const LoadingScope loading(mnemo);
     TMOClass &cls = AcquireStoredClass(control, m_classes);
     std::unique_ptr<TMnemoObjectItem> item;
     try {
@@ -249,6 +229,7 @@ TMnemoEnv ProgramMnemoEnv(TMnemoShell &shell, TPlaybackWorkerFactory playback)
     env.Factory = &ProgramMnemoObjectFactory();
     env.Polling = nullptr;
     env.PlaybackWorkers = std::move(playback);
+    env.LoadMark = &OpenProject().LoadMark();
     return env;
 }
 

@@ -127,14 +127,11 @@ private:
     TMnemoObjectList m_objects;
 };
 
-// The mnemo whose stored object the factory is creating and reading right now
-// (the host's load-error service asks); nullptr at any other time.
-TMnemo *MnemoBeingLoaded();
-
 // The program's factory over the working class list, for every mnemo.
 TMOClassFactory &ProgramMnemoObjectFactory();
 // What every mnemo of the project shares: the shell given, the program's
-// factory, the program's polling groups and the playback workers given.
+// factory, the program's polling groups, the playback workers given and the
+// open project's load mark.
 TMnemoEnv ProgramMnemoEnv(TMnemoShell &shell, TPlaybackWorkerFactory playback = {});
 
 } // namespace scopix

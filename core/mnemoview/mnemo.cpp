@@ -421,7 +421,24 @@ bool TMnemo::ShowMnemo(bool hidden)
                           QStringLiteral("\"..."));
             UnloadMnemo();
             m_loadedMode = sh.AdjustMode();
-            if (!TMnemoFile::LoadMnemo(m_fileName, m_data, *this))
+            bool read;
+            {
+                // The mark stays whatever an object throws.
+                struct Mark
+                {
+                    TMnemoLoadMark *mark;
+                    TMnemo *previous;
+                    ~Mark()
+                    {
+                        if (mark)
+                            mark->Mnemo = previous;
+                    }
+                } mark{m_env.LoadMark, m_env.LoadMark ? m_env.LoadMark->Mnemo : nullptr};
+                if (mark.mark)
+                    mark.mark->Mnemo = this;
+                read = TMnemoFile::LoadMnemo(m_fileName, m_data, *this);
+            }
+            if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
             bindGroups();
             applyGroupVisibility(m_loadedMode);

@@ -22,6 +22,13 @@
 
 class TPollingGroupList;
 
+// Which mnemo of a project is reading its objects right now: set for the
+// whole object loop of loading (creation, passport registration, mode calls).
+struct TMnemoLoadMark
+{
+    TMnemo *Mnemo = nullptr;
+};
+
 // What every mnemo of a project shares.
 struct TMnemoEnv
 {
@@ -29,6 +36,7 @@ struct TMnemoEnv
     TMnemoObjectFactory *Factory = nullptr; // required to load or insert
     TPollingGroupList *Polling = nullptr;   // nullptr: the program's list
     TPlaybackWorkerFactory PlaybackWorkers;
+    TMnemoLoadMark *LoadMark = nullptr; // nullptr: nobody asks
 };
 
 constexpr int FastPollingPeriod = 20;

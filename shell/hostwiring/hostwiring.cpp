@@ -71,17 +71,7 @@ TMainFormHostEnvironment::TMainFormHostEnvironment(TMainForm &form) : m_form(&fo
 
 bool TMainFormHostEnvironment::AdjustMode()
 {
-    return ShellState().AdjustMode;
-}
-
-QString TMainFormHostEnvironment::ProjectFileName()
-{
-    return ShellState().ProjectFileName;
-}
-
-QString TMainFormHostEnvironment::ProjectName()
-{
-    return ShellState().ProjectName;
+    return OpenProject().AdjustMode;
 }
 
 int TMainFormHostEnvironment::PollingPeriod()
@@ -129,12 +119,12 @@ QDomDocument *TMainFormHostEnvironment::ViewSettings()
 
 int TMainFormHostEnvironment::LocalStationID()
 {
-    return GetLocalStationID(ShellState().ProjectFileName);
+    return GetLocalStationID(OpenProject().FileName);
 }
 
 void TMainFormHostEnvironment::FillStationList(QStringList &list)
 {
-    FillStationsList(ShellState().ProjectFileName, list);
+    FillStationsList(OpenProject().FileName, list);
 }
 
 // ---- mnemos ----
@@ -250,31 +240,6 @@ bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
 {
     const TTreeNode *n = NodeOf(m_form, id);
     return n && n->IsPopUp();
-}
-
-// I2: the mnemo being loaded is known only to the class-list factory of the
-// mnemo binding (ProgramMnemoObjectFactory()); CreateShellWindows gives the main
-// window its own factory, so in the program no load error gets through yet.
-// Please create the main window with &ProgramMnemoObjectFactory().
-bool TMainFormHostEnvironment::IsLoadingMnemo(QObject *owner)
-{
-    return owner && owner == MnemoBeingLoaded();
-}
-
-void TMainFormHostEnvironment::AddMnemoLoadError(QObject *owner, const QString &text)
-{
-    if (TMnemo *m = MnemoBeingLoaded(); m && owner == m)
-        m->LoadErrors().append(text);
-}
-
-bool TMainFormHostEnvironment::MnemoObjectGUID(QWidget *control, QUuid &id)
-{
-    auto *mnemo = control ? qobject_cast<TMnemo *>(control->parent()) : nullptr;
-    const TMnemoItem *item = mnemo ? mnemo->ObjectByControl(control) : nullptr;
-    if (!item)
-        return false;
-    id = item->ID();
-    return true;
 }
 
 bool TMainFormHostEnvironment::StartMnemoPlayback()

@@ -21,8 +21,6 @@ public:
     explicit TMainFormHostEnvironment(TMainForm &form);
 
     bool AdjustMode() override;
-    QString ProjectFileName() override;
-    QString ProjectName() override;
     int PollingPeriod() override;
     int ControlTimeout() override;
     THostAlarmColors AlarmColors() override;
@@ -52,9 +50,6 @@ public:
     bool IsPopUpMnemo(const QUuid &id) override;
     void ClosePopUpMnemo(const QUuid &id) override;
     void CloseAllPopUpMnemosExcept(const QUuid &id) override;
-    bool IsLoadingMnemo(QObject *owner) override;
-    void AddMnemoLoadError(QObject *owner, const QString &text) override;
-    bool MnemoObjectGUID(QWidget *control, QUuid &id) override;
     bool StartMnemoPlayback() override;
     void StopMnemoPlayback() override;
     void SetMnemoPlaybackDateTime(TDateTime time) override;

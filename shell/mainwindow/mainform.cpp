@@ -86,7 +86,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     : QMainWindow(parent), m_registry(registry), m_subs(subsystems),
       m_factory(factory ? factory : &ProgramMnemoObjectFactory())
 {
-    m_mnemos = std::make_unique<TMnemoList>(TMnemoEnv{this, m_factory, nullptr, {}});
+    m_mnemos = std::make_unique<TMnemoList>(
+        TMnemoEnv{this, m_factory, nullptr, {}, &scopix::OpenProject().LoadMark()});
+    scopix::OpenProject().SetMnemos(m_mnemos.get());
     m_tree.SetHost(this);
     m_viewSettings.SetDocument(Process().viewSettings);
     resize(1024, 768);
@@ -144,9 +146,10 @@ TMainForm::~TMainForm()
     SetUncaughtExceptionHandler({});
     m_startTimer.stop();
     // Destroyed without a close (an early end): the project still goes.
-    if (!ShellState().ProjectFileName.isEmpty() || m_projectOpen)
+    if (!scopix::OpenProject().FileName.isEmpty() || m_projectOpen)
         CloseProject(false);
     m_mnemos->clear();
+    scopix::OpenProject().SetMnemos(nullptr);
 }
 
 void TMainForm::SetTreeForm(TProjectTreeForm *form)
@@ -197,13 +200,12 @@ void TMainForm::ShowStatusText(const QString &text)
 
 void TMainForm::UpdateCaption()
 {
-    const TShellState &st = ShellState();
     QString caption = QStringLiteral("ScopixOPC");
     if (m_projectOpen)
-        caption += QStringLiteral(" - ") + st.ProjectName;
+        caption += QStringLiteral(" - ") + scopix::OpenProject().Name;
     if (m_current)
         caption += QLatin1Char('\\') + m_current->Header().Name;
-    if (st.AdjustMode)
+    if (scopix::OpenProject().AdjustMode)
         caption += QStringLiteral(" (Режим настройки)");
     setWindowTitle(caption);
 }
@@ -212,7 +214,7 @@ TMnemoProjectOptions TMainForm::Options() const
 {
     const TProjectOptions &o = ProjectOptions();
     TMnemoProjectOptions r;
-    r.ProjectFolder = QFileInfo(ShellState().ProjectFileName).absolutePath();
+    r.ProjectFolder = QFileInfo(scopix::OpenProject().FileName).absolutePath();
     r.PollingPeriod = o.PollingPeriod;
     r.DefaultBestFit = o.Default_BestFit;
     r.ChangeBkColorToPrint = o.ChangeBkColorToPrint;
@@ -357,7 +359,7 @@ QDomElement TMainForm::MnemosSettingsNode()
 
 QString TMainForm::MnemoListFile() const
 {
-    const QString file = ShellState().ProjectFileName;
+    const QString file = scopix::OpenProject().FileName;
     if (file.isEmpty())
         return QString();
     return TMnemoListFile::MnemoFolder(file) + QLatin1Char('/') + TMnemoListFile::ListFileName;
@@ -436,7 +438,6 @@ void TMainForm::UpdateEntry(TMnemoListEntry &entry)
 
 bool TMainForm::OpenProject(const QString &file)
 {
-    TShellState &st = ShellState();
     if (file.isEmpty())
         m_adjustMode->setEnabled(false);
     bool result = true;
@@ -444,10 +445,8 @@ bool TMainForm::OpenProject(const QString &file)
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_opening = true;
-        st.ProjectName = file.isEmpty() ? QString() : GetProjectName(file);
-        st.ProjectFileName = file;
-        Process().projectName = st.ProjectName;
-        Process().projectFileName = file;
+        scopix::OpenProject().Name = file.isEmpty() ? QString() : GetProjectName(file);
+        scopix::OpenProject().FileName = file;
         UpdateCaption();
         ShowModeGlyph(ModeGlyph::Busy);
         try {
@@ -469,15 +468,15 @@ bool TMainForm::OpenProject(const QString &file)
                 if (!first)
                     m_subs.PostSingleInstanceMessage();
             } else {
-                st.UserName = m_subs.UserName();
-                Process().userName = st.UserName;
+                scopix::OpenProject().UserName = m_subs.UserName();
                 UpdateCaption();
                 ShowStatusText(QStringLiteral("Инициализация подсистемы регистрации событий..."));
                 if (!m_subs.RegisterEventGroups(file))
                     throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
                                                      "регистрации событий 'Chronik.dll'"));
                 ShowStatusText(QStringLiteral("Инициализация паспортов..."));
-                if (!file.isEmpty() && m_subs.LoadPassports(st.PassportFolder) < 0)
+                if (!file.isEmpty() &&
+                    m_subs.LoadPassports(scopix::OpenProject().PassportFolder) < 0)
                     throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
                                                      "работы с паспортами параметров "));
                 if (!file.isEmpty()) {
@@ -486,13 +485,13 @@ bool TMainForm::OpenProject(const QString &file)
                     m_subs.LoadClassList();
                     ShowStatusText(QStringLiteral(
                         "Определение доступных мнемосхем и построение дерева проекта..."));
-                    m_subs.LoadMnemoList(file, st.ProjectName, m_tree);
-                    ShowStatusText(QStringLiteral("Идёт инициализация проекта '") + st.ProjectName +
-                                   QStringLiteral("'..."));
+                    m_subs.LoadMnemoList(file, scopix::OpenProject().Name, m_tree);
+                    ShowStatusText(QStringLiteral("Идёт инициализация проекта '") +
+                                   scopix::OpenProject().Name + QStringLiteral("'..."));
                     // The run-mode pass writes a missing list; then the tree takes the mode
                     // the program is in.
                     m_tree.SetAdjustMode(false, MnemoListFile());
-                    if (st.AdjustMode)
+                    if (scopix::OpenProject().AdjustMode)
                         m_tree.SetAdjustMode(true);
                     RebuildTree();
                     try {
@@ -512,7 +511,7 @@ bool TMainForm::OpenProject(const QString &file)
             throw;
         }
         if (m_projectOpen) {
-            ShowModeGlyph(st.AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
+            ShowModeGlyph(scopix::OpenProject().AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
             m_statusLabel->clear();
         }
         m_opening = false;
@@ -522,10 +521,10 @@ bool TMainForm::OpenProject(const QString &file)
 
         ShowStatusText(QStringLiteral("Загрузка автозагружаемых мнемосхем..."));
         LoadAutoLoadMnemos();
-        ShowStatusText(QStringLiteral("Проект '") + st.ProjectName +
+        ShowStatusText(QStringLiteral("Проект '") + scopix::OpenProject().Name +
                        QStringLiteral("' успешно открыт"));
         if (!file.isEmpty()) {
-            if (st.AdjustMode)
+            if (scopix::OpenProject().AdjustMode)
                 m_subs.StopMonitoring();
             else
                 m_subs.StartMonitoring();
@@ -535,10 +534,11 @@ bool TMainForm::OpenProject(const QString &file)
         }
         m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
                        QStringLiteral("Scopix: Программа запущена (проект ") +
-                           Quoted(st.ProjectName) + QStringLiteral(", файл проекта ") +
+                           Quoted(scopix::OpenProject().Name) + QStringLiteral(", файл проекта ") +
                            Quoted(file) + QLatin1Char(')'),
-                       st.UserName);
-        setProperty("applicationTitle", QStringLiteral("ScopixOPC - ") + st.ProjectName);
+                       scopix::OpenProject().UserName);
+        setProperty("applicationTitle",
+                    QStringLiteral("ScopixOPC - ") + scopix::OpenProject().Name);
     } catch (const std::exception &e) {
         result = false;
         ShowModeGlyph(ModeGlyph::Busy);
@@ -576,15 +576,16 @@ bool TMainForm::AskSaveCurrentMnemo()
 bool TMainForm::CloseProject(bool askToSave)
 {
     TShellState &st = ShellState();
-    if (!st.ProjectFileName.isEmpty())
-        m_recent.add(st.ProjectFileName);
+    if (!scopix::OpenProject().FileName.isEmpty())
+        m_recent.add(scopix::OpenProject().FileName);
     if (askToSave && !AskSaveCurrentMnemo())
         return false;
     if (m_closing)
         return true;
     m_closing = true;
     ShowModeGlyph(ModeGlyph::Busy);
-    ShowStatusText(QStringLiteral("Закрытие проекта '") + st.ProjectName + QStringLiteral("'..."));
+    ShowStatusText(QStringLiteral("Закрытие проекта '") + scopix::OpenProject().Name +
+                   QStringLiteral("'..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setUpdatesEnabled(false);
 
@@ -620,25 +621,23 @@ bool TMainForm::CloseProject(bool askToSave)
     if (!st.FirstStart) {
         step([&] { m_viewSettings.Save(); });
         step([&] {
-            if (!st.ProjectFileName.isEmpty())
-                SaveOptions(st.ProjectFileName, ProjectOptions(), true);
+            if (!scopix::OpenProject().FileName.isEmpty())
+                SaveOptions(scopix::OpenProject().FileName, ProjectOptions(), true);
         });
     }
     step([&] {
         if (m_projectOpen)
             m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
                            QStringLiteral("Scopix: Программа закрыта (проект ") +
-                               Quoted(st.ProjectName) + QLatin1Char(')'),
-                           st.UserName);
+                               Quoted(scopix::OpenProject().Name) + QLatin1Char(')'),
+                           scopix::OpenProject().UserName);
     });
     m_projectOpen = false;
-    st.ProjectFileName.clear();
-    st.ProjectName.clear();
-    Process().projectFileName.clear();
-    Process().projectName.clear();
+    scopix::OpenProject().FileName.clear();
+    scopix::OpenProject().Name.clear();
     UpdateCaption();
     setProperty("applicationTitle", QStringLiteral("ScopixOPC"));
-    if (!st.AdjustMode)
+    if (!scopix::OpenProject().AdjustMode)
         step([&] { m_subs.StopMonitoring(); });
     step([&] { m_subs.FreePassports(); });
     step([&] { m_subs.DoneHooks(); });
@@ -716,7 +715,7 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
         Settings().LastLoadedMnemoID = m->ID();
     m->move(0, 0);
     m_mnemoHost->resize(m->size());
-    m->SetAdjustMode(ShellState().AdjustMode);
+    m->SetAdjustMode(scopix::OpenProject().AdjustMode);
     UpdateCaption();
     if (m_treeForm)
         m_treeForm->UpdateStyles(CurrentTreeNode());
@@ -771,15 +770,15 @@ void TMainForm::StartTimerTimer()
         ChosenProjectState().projectFile.clear();
     }
     LoadRecentProjects(m_registry, m_recent);
-    st.PassportFolder = PassportFolderOf(file);
-    ChosenProjectState().passportFolder = st.PassportFolder;
+    scopix::OpenProject().PassportFolder = PassportFolderOf(file);
+    ChosenProjectState().passportFolder = scopix::OpenProject().PassportFolder;
     if (!OpenProject(file)) {
         EndProcess(ExitProjectNotOpened);
         return;
     }
     show();
-    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
-             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
+             QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
     st.FirstStart = false;
     if (QWidget *splash = Process().splash)
@@ -794,19 +793,17 @@ void TMainForm::StartTimerTimer()
 
 void TMainForm::SetChosenBack()
 {
-    const TShellState &st = ShellState();
-    if (st.ProjectFileName.isEmpty())
+    if (scopix::OpenProject().FileName.isEmpty())
         return;
-    ChosenProjectState().projectFile = st.ProjectFileName;
-    ChosenProjectState().passportFolder = PassportFolderOf(st.ProjectFileName);
-    ShellState().PassportFolder = ChosenProjectState().passportFolder;
+    ChosenProjectState().projectFile = scopix::OpenProject().FileName;
+    ChosenProjectState().passportFolder = PassportFolderOf(scopix::OpenProject().FileName);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder;
 }
 
 void TMainForm::ProjectOpened()
 {
-    const TShellState &st = ShellState();
-    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
-             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
+             QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
 }
 
@@ -816,7 +813,8 @@ void TMainForm::SwitchToProject(const QString &file)
         SetChosenBack();
         return;
     }
-    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (OpenProject(file))
         ProjectOpened();
     else
@@ -826,12 +824,12 @@ void TMainForm::SwitchToProject(const QString &file)
 
 void TMainForm::OpenProjectFile(const QString &file)
 {
-    TShellState &st = ShellState();
     ChosenProjectState().projectFile = file;
     RemoveRecent(m_recent, file);
-    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (QFileInfo(file).path().isEmpty() || file.isEmpty() || CheckProjectFile(file) < 0 ||
-        file == st.ProjectFileName) {
+        file == scopix::OpenProject().FileName) {
         SetChosenBack();
         return;
     }
@@ -865,8 +863,7 @@ void TMainForm::ActionOpenPrjExecute()
     } else if (!ChooseProjectFile(m_registry, this, file)) {
         file.clear();
     }
-    TShellState &st = ShellState();
-    if (file.isEmpty() || file == st.ProjectFileName)
+    if (file.isEmpty() || file == scopix::OpenProject().FileName)
         return;
     SwitchToProject(file);
 }
@@ -911,7 +908,8 @@ void TMainForm::ActionCreatePrjExecute()
         HandleUncaughtException(error);
         return;
     }
-    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (OpenProject(file))
         ProjectOpened();
 }
@@ -932,7 +930,7 @@ void TMainForm::HandleUncaughtException(const QString &message)
 {
     if (message == QLatin1String("Cannot open clipboard"))
         return;
-    m_subs.Journal(QStringLiteral("Tarnis_Debug"), message, ShellState().UserName);
+    m_subs.Journal(QStringLiteral("Tarnis_Debug"), message, scopix::OpenProject().UserName);
     LogAndShowError(message);
 }
 

@@ -4,6 +4,7 @@
 // open project (start timer, opening, closing, switching, closing the window).
 
 #include "mnemo.h"
+#include "openproject.h"
 #include "projectfile.h"
 #include "projectoptions.h"
 #include "projecttreemodel.h"
@@ -26,17 +27,13 @@ namespace scopix {
 class Registry;
 class TProjectTreeForm;
 
-// Process-wide shell state, main thread only.
+// Process-wide shell state, main thread only. The open project's file, names
+// and mode are the project object's (OpenProject()).
 struct TShellState
 {
-    QString ProjectFileName;
-    QString ProjectName;
-    QString PassportFolder;
     bool FirstStart = false;
     bool AppStarted = false;
     bool RebootOnExit = false;
-    bool AdjustMode = false;
-    QString UserName;
 };
 TShellState &ShellState();
 
@@ -102,7 +99,7 @@ public:
 
     // TMnemoShell: every call answered here.
     TMnemoProjectOptions Options() const override;
-    bool AdjustMode() const override { return ShellState().AdjustMode; }
+    bool AdjustMode() const override { return scopix::OpenProject().AdjustMode; }
     bool IsCurrent(const TMnemo *mnemo) const override { return mnemo == m_current; }
     QScrollArea *ScrollBox() const override { return m_scrollBox; }
     void ShowStatus(const QString &text) override { ShowStatusText(text); }

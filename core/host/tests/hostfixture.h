@@ -63,7 +63,6 @@ public:
     bool AdjustMode() override { return adjust; }
     int PollingPeriod() override { return pollingPeriod; }
     int ControlTimeout() override { return 1234; }
-    QString ProjectFileName() override { return projectFile; }
     bool HasCurrentMnemo() override { return !currentMnemo.isNull(); }
     QUuid CurrentMnemoID() override { return currentMnemo; }
     bool StartMnemoPlayback() override
@@ -118,14 +117,8 @@ public:
         infoWindow.append(QStringLiteral("show %1 %2,%3").arg(head.passpID()).arg(x).arg(y));
     }
     void ClosePasspInfoWindow() override { infoWindow.append(QStringLiteral("close")); }
-    bool IsLoadingMnemo(QObject *owner) override { return owner && owner == loadingMnemo; }
-    void AddMnemoLoadError(QObject *owner, const QString &text) override
-    {
-        loadErrors.append({owner, text});
-    }
 
     bool adjust = false;
-    QString projectFile;
     QUuid currentMnemo;
     int playbackStarts = 0;
     QList<int> notified;
@@ -150,6 +143,4 @@ public:
     QDomDocument settings;
     int pollingPeriod = 250;
     QStringList infoWindow;
-    QObject *loadingMnemo = nullptr;
-    QList<QPair<QObject *, QString>> loadErrors;
 };

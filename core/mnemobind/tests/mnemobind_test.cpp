@@ -8,6 +8,7 @@
 #include "mnemoxml.h"
 #include "mobpl.h"
 #include "moclasses.h"
+#include "openproject.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
 #include "settings.h"
@@ -365,7 +366,7 @@ TEST_F(MnemoBinding, FailingElementsLeaveNothingHalfMade)
         EXPECT_EQ(shell.loadErrors, QStringList{c.error});
         EXPECT_EQ(Uses("MOProbe.bpl"), 1);
         EXPECT_EQ(m.Data().KeptControls.size(), 1);
-        EXPECT_EQ(MnemoBeingLoaded(), nullptr);
+        EXPECT_EQ(OpenProject().LoadingMnemo(), nullptr);
         // No stray control of a failed object stays on the panel.
         EXPECT_EQ(m.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         mnemo.reset();

@@ -119,6 +119,7 @@ protected:
         MessageScript::clear();
         Settings() = TSettings();
         ShellState() = TShellState();
+        OpenProject().Reset();
         host = HostControl();
         ASSERT_NE(host, nullptr);
         root = QDir(qEnvironmentVariable("SCOPIX_TEST_WORK"))
@@ -245,9 +246,9 @@ TEST_F(HostWiring, ProjectInformationAndModeComeFromTheOpenProject)
 
     auto *adjust = service<ISXAdjustMode>();
     EXPECT_FALSE(adjust->IsAdjustMode());
-    ShellState().AdjustMode = true;
+    OpenProject().AdjustMode = true;
     EXPECT_TRUE(adjust->IsAdjustMode());
-    ShellState().AdjustMode = false;
+    OpenProject().AdjustMode = false;
 
     // The write time-out is the project's ControlTimeOut in milliseconds.
     EXPECT_EQ(host->Env().ControlTimeout(), 3000);

@@ -123,6 +123,7 @@ struct MainFormTest : ::testing::Test
         MessageScript::enable();
         MessageScript::clear();
         ShellState() = TShellState();
+        OpenProject().Reset();
         ChosenProjectState() = ChosenProject();
         Settings() = TSettings();
         Process().firstInstance = true;
@@ -166,7 +167,7 @@ struct MainFormTest : ::testing::Test
     {
         // As the start timer and the switches do before opening.
         ChosenProjectState().projectFile = file;
-        ShellState().PassportFolder = ChosenProjectState().passportFolder =
+        OpenProject().PassportFolder = ChosenProjectState().passportFolder =
             QFileInfo(file).absolutePath() + "/Pasports";
         return form->OpenProject(file);
     }
@@ -217,8 +218,8 @@ TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
     EXPECT_EQ(subs.Take(), expected);
     EXPECT_TRUE(form->ProjectOpen());
     EXPECT_FALSE(form->Opening());
-    EXPECT_EQ(ShellState().ProjectName, QStringLiteral("Альфа"));
-    EXPECT_EQ(ShellState().UserName, QStringLiteral("оператор"));
+    EXPECT_EQ(OpenProject().Name, QStringLiteral("Альфа"));
+    EXPECT_EQ(OpenProject().UserName, QStringLiteral("оператор"));
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC - Альфа"));
     // The run-mode tree: two branches, the pop-up left out.
     QStringList shown;
@@ -275,8 +276,8 @@ TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
                     "DoneHooks"};
     EXPECT_EQ(subs.Take(), expected);
     EXPECT_FALSE(form->ProjectOpen());
-    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
-    EXPECT_TRUE(ShellState().ProjectName.isEmpty());
+    EXPECT_TRUE(OpenProject().FileName.isEmpty());
+    EXPECT_TRUE(OpenProject().Name.isEmpty());
     EXPECT_TRUE(form->Tree().IsEmpty());
     EXPECT_EQ(form->Mnemos().count(), 0);
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC"));
@@ -301,7 +302,7 @@ TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
             if (!e.startsWith("status: "))
                 calls << e.section(' ', 0, 0);
         EXPECT_EQ(calls, after);
-        EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+        EXPECT_TRUE(OpenProject().FileName.isEmpty());
         // Reported once, and logged with its place.
         EXPECT_EQ(Boxes(), QStringList("ScopixOPC: Ошибка! | Ошибка при закрытии проекта: отказ " +
                                        failing));
@@ -344,7 +345,7 @@ TEST_F(MainFormTest, FailedOpeningClosesAgainAndLeavesActionsWorking)
               QStringList{"FreePassports"});
     EXPECT_FALSE(form->ProjectOpen());
     EXPECT_FALSE(form->Opening());
-    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+    EXPECT_TRUE(OpenProject().FileName.isEmpty());
     bool ran = false;
     form->RunAction([&] { ran = true; });
     EXPECT_TRUE(ran);
@@ -376,7 +377,7 @@ TEST_F(MainFormTest, RefusedRightClosesTheProjectAndSkipsTheRest)
 
 TEST_F(MainFormTest, ProjectOpenedInAdjustModeGetsTheAdjustTreeAndNoMonitoring)
 {
-    ShellState().AdjustMode = true;
+    OpenProject().AdjustMode = true;
     MessageScript::pushAnswer(QMessageBox::No);
     ASSERT_TRUE(Open(alpha));
     const QStringList events = subs.Take();
@@ -439,9 +440,9 @@ TEST_F(MainFormTest, CancelledSaveQuestionKeepsTheProjectAndWritesNothing)
         c.action();
         EXPECT_EQ(Boxes(), QStringList({"Мнемосхема изменена | Мнемосхема \"Обзор цеха\" была "
                                         "изменена\n\rСохранить изменения ?"}));
-        EXPECT_EQ(ShellState().ProjectFileName, alpha);
+        EXPECT_EQ(OpenProject().FileName, alpha);
         EXPECT_EQ(ChosenProjectState().projectFile, alpha);
-        EXPECT_EQ(ShellState().PassportFolder, work + "/alpha/Pasports");
+        EXPECT_EQ(OpenProject().PassportFolder, work + "/alpha/Pasports");
         EXPECT_TRUE(form->ProjectOpen());
         ASSERT_NE(form->CurrentMnemo(), nullptr);
         EXPECT_TRUE(form->CurrentMnemo()->Modified());
