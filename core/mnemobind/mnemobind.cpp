@@ -6,23 +6,6 @@
 
 namespace scopix {
 
-namespace {
-
-void CopyInterfaces(const TMnemoObject &o, TMOInterfaces &intf)
-{
-    intf.Resize = o.MOResize;
-    intf.Adjust = o.MOAdjust;
-    intf.Scale = o.MOScale;
-    intf.ShowHide = o.MOMnemoShowHide;
-    intf.Passp = o.MOPassp;
-    intf.PollingControl = o.MOPollingGroupsControl;
-    intf.Alarms = o.MOAlarms;
-    intf.Print = o.MOPrint;
-    intf.Playback = o.MOPlayback;
-}
-
-} // namespace
-
 TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
 {
     const QString classID = QStringLiteral("ClassID");
@@ -55,13 +38,9 @@ TMnemoObjectItem::TMnemoObjectItem(TMOClass &cls, TMnemo &mnemo,
     : m_mnemo(&mnemo), m_boundsChanged(std::move(boundsChanged)),
       m_object(std::make_unique<TMnemoObject>(cls, static_cast<TMnemoObjectOwner *>(this)))
 {
-    CopyInterfaces(*m_object, m_intf);
 }
 
-TMnemoObjectItem::~TMnemoObjectItem()
-{
-    m_intf = TMOInterfaces();
-}
+TMnemoObjectItem::~TMnemoObjectItem() = default;
 
 QRectF TMnemoObjectItem::Bounds() const
 {
@@ -74,12 +53,6 @@ void TMnemoObjectItem::SetBounds(const QRectF &bounds)
     m_object->Top = bounds.top();
     m_object->Width = bounds.width();
     m_object->Height = bounds.height();
-}
-
-TMnemoObject *TMnemoObjectItem::ObjectOf(const TMnemoItem *item)
-{
-    const auto *own = dynamic_cast<const TMnemoObjectItem *>(item);
-    return own ? own->m_object.get() : nullptr;
 }
 
 double TMnemoObjectItem::MnemoScale() const

@@ -42,7 +42,7 @@ public:
     TMnemoObject &Object() const { return *m_object; }
 
     QWidget *Control() const override { return m_object->Control(); }
-    const TMOInterfaces &Intf() const override { return m_intf; }
+    const TMOInterfaces &Intf() const override { return m_object->Intf(); }
     QUuid ID() const override { return m_object->ID; }
     QString Name() const override { return m_object->Name; }
     void SetName(const QString &name) override { m_object->Name = name; }
@@ -50,9 +50,6 @@ public:
     void SetBounds(const QRectF &bounds) override;
     void SetScale(double scale) override { m_object->SetScale(scale); }
     bool SaveToXML(QDomElement parent) override { return m_object->SaveToXML(parent); }
-
-    // The placed object behind a mnemo's item; nullptr for other items.
-    static TMnemoObject *ObjectOf(const TMnemoItem *item);
 
 private:
     QWidget *ObjectsParent() override { return m_mnemo; }
@@ -62,7 +59,6 @@ private:
     QPointer<TMnemo> m_mnemo;
     std::function<void()> m_boundsChanged;
     std::unique_ptr<TMnemoObject> m_object;
-    TMOInterfaces m_intf;
 };
 
 // Placed objects from the class list and the packages behind it.

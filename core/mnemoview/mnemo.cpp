@@ -46,19 +46,6 @@ const TPassp *ParamAddrPlaceholder()
     return &g_placeholder;
 }
 
-void TMOInterfaces::Query(QWidget *control)
-{
-    Resize = queryInterface<IMOResize>(control);
-    Adjust = queryInterface<IMOAdjust>(control);
-    Scale = queryInterface<IMOScale>(control);
-    ShowHide = queryInterface<IMOMnemoShowHide>(control);
-    Passp = queryInterface<IMOPassp>(control);
-    PollingControl = queryInterface<IMOPollingGroupsControl>(control);
-    Alarms = queryInterface<IMOAlarms>(control);
-    Print = queryInterface<IMOPrint>(control);
-    Playback = queryInterface<IMOPlayback>(control);
-}
-
 // ---------------------------------------------------------------------------
 
 TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
@@ -115,8 +102,16 @@ void TMnemo::appendItem(std::unique_ptr<TMnemoItem> item)
     m_items.push_back(std::move(item));
 }
 
+void TMnemo::RemoveObject(TMnemoItem *item)
+{
+    removeItem(item);
+}
+
 void TMnemo::removeItem(TMnemoItem *item)
 {
+    // No group may keep a member whose object is gone.
+    for (int i = 0; i < m_data.Groups.count(); ++i)
+        m_data.Groups.GetItem(i)->Members.removeAll(item->Control());
     for (auto *list : {&m_normalSubscribers, &m_fastSubscribers})
         list->erase(std::remove(list->begin(), list->end(), item), list->end());
     m_normalSet.erase(item);

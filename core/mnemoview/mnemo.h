@@ -73,6 +73,9 @@ public:
     TMnemoItem *Object(int index) const { return m_items.at(size_t(index)).get(); }
     TMnemoItem *ObjectByControl(const QWidget *control) const;
     TMnemoItem *ObjectByID(const QUuid &id) const;
+    // The one way an object leaves the mnemo: out of its groups, the polling
+    // subscribers and the lists, then freed with its control.
+    void RemoveObject(TMnemoItem *item);
 
     // Life cycle.
     bool ShowMnemo(bool hidden = false);

@@ -6,6 +6,7 @@
 // playback worker.
 
 #include "moiintf.h"
+#include "mointerfaces.h"
 #include "passprecords.h"
 #include "sxdatetime.h"
 
@@ -23,22 +24,7 @@ class QScrollArea;
 class QWidget;
 class TMnemo;
 
-// The interface references of one placed control, asked once after creation.
-struct TMOInterfaces
-{
-    IMOResize *Resize = nullptr;
-    IMOAdjust *Adjust = nullptr;
-    IMOScale *Scale = nullptr;
-    IMOMnemoShowHide *ShowHide = nullptr;
-    IMOPassp *Passp = nullptr;
-    IMOPollingGroupsControl *PollingControl = nullptr;
-    IMOAlarms *Alarms = nullptr;
-    IMOPrint *Print = nullptr;
-    IMOPlayback *Playback = nullptr;
-
-    // Fills the references from the control's answers.
-    void Query(QWidget *control);
-};
+using scopix::TMOInterfaces;
 
 // One placed object as the mnemo sees it. It owns its control: destroying the
 // item frees the control and releases the class's package use.

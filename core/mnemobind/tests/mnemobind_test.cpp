@@ -262,10 +262,11 @@ TEST_F(MnemoBinding, LoadsShowsAndPollsPackageObjects)
     EXPECT_EQ(probe->Bounds(), QRectF(10, 20, 30, 15));
     EXPECT_EQ(hist->Control()->geometry(), QRect(50, 5, 24, 102));
     EXPECT_EQ(hist->Control()->property("PasspQuan").toInt(), 2);
-    ASSERT_NE(TMnemoObjectItem::ObjectOf(probe), nullptr);
-    EXPECT_EQ(TMnemoObject::FromControl(probe->Control()), TMnemoObjectItem::ObjectOf(probe));
+    const TMnemoObject *object = TMnemoObject::FromControl(probe->Control());
+    ASSERT_NE(object, nullptr);
     // The interface set the mnemo calls through is the object's own.
-    EXPECT_EQ(probe->Intf().Passp, TMnemoObjectItem::ObjectOf(probe)->MOPassp);
+    EXPECT_EQ(&probe->Intf(), &object->Intf());
+    EXPECT_NE(probe->Intf().Passp, nullptr);
     EXPECT_NE(probe->Intf().Playback, nullptr);
     EXPECT_NE(hist->Intf().Passp, nullptr);
     EXPECT_EQ(hist->Intf().Playback, nullptr);

@@ -641,3 +641,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorGroup,
                                            ErrorGroupCase{"GroupZero", 0, 1, true},
                                            ErrorGroupCase{"InTheStore", 1, 1, false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MnemoLife, RemovingAGroupedObjectTakesItOutOfItsGroupBeforeTheSave)
+{
+    const StoredObject a{QStringLiteral("A")}, b{QStringLiteral("B")}, c{QStringLiteral("C")};
+    const QString groups =
+        QStringLiteral("<Groups><Group ID=\"{6A000000-0000-4000-8000-000000000003}\">"
+                       "<Name>Пара</Name><HideInDesign>false</HideInDesign>"
+                       "<Control ID=\"%1\"/><Control ID=\"%2\"/></Group></Groups>")
+            .arg(sx::GuidToString(a.id), sx::GuidToString(b.id));
+    world->WriteMnemo(MnemoID, {a, b, c}, 200, 100, groups);
+    mnemo = world->MakeMnemo(MnemoID);
+    world->shell.current = mnemo.get();
+    ASSERT_TRUE(mnemo->ShowMnemo());
+    ASSERT_EQ(mnemo->Groups().count(), 1);
+    QWidget *bControl = mnemo->ObjectByID(b.id)->Control();
+    mnemo->RemoveObject(mnemo->ObjectByID(a.id));
+    EXPECT_EQ(mnemo->ObjectCount(), 2);
+    EXPECT_EQ(mnemo->Groups().GetItem(0)->Members, QList<QWidget *>{bControl});
+    // The switch shows the group's members again: only the living one.
+    ASSERT_TRUE(mnemo->SetAdjustMode(true));
+    EXPECT_EQ(bControl->parentWidget(), mnemo.get());
+    ASSERT_TRUE(mnemo->SaveMnemo());
+
+    const QDomDocument saved = mnxml::ReadDocument(mnemo->FileName());
+    const QDomElement group = saved.documentElement()
+                                  .firstChildElement(QStringLiteral("Groups"))
+                                  .firstChildElement(QStringLiteral("Group"));
+    QStringList members;
+    for (QDomElement e = group.firstChildElement(QStringLiteral("Control")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("Control")))
+        members << e.attribute(QStringLiteral("ID"));
+    EXPECT_EQ(members, QStringList{sx::GuidToString(b.id)});
+}

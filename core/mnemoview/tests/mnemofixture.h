@@ -161,7 +161,15 @@ public:
     TestItem(std::unique_ptr<TestGauge> control, int *released)
         : m_control(std::move(control)), m_released(released)
     {
-        m_intf.Query(m_control.get());
+        TestGauge *g = m_control.get();
+        m_intf.Resize = g;
+        m_intf.Adjust = g;
+        m_intf.ShowHide = g;
+        m_intf.Passp = g;
+        m_intf.PollingControl = g;
+        m_intf.Alarms = g;
+        m_intf.Print = g;
+        m_intf.Playback = g;
     }
     ~TestItem() override
     {
