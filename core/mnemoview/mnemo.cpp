@@ -858,7 +858,7 @@ bool TMnemo::RenderBackground()
         const TMnemoHeader &h = Header();
         const scopix::TSettings &set = scopix::Settings();
         m_backBuffer = QImage();
-        TBackgroundSpec spec;
+        TBackgroundLook spec;
         spec.Mnemo = QSize(h.Width, h.Height);
         spec.Scale = m_scale > 0 ? m_scale : 1;
         spec.Color = sx::ColorFromWin(quint32(h.BkColor));

@@ -4,6 +4,7 @@
 // passport, and PhaseHist registering against the real host.
 
 #include "hostwiring.h"
+#include "testsupport.h"
 
 #include "hooks.h"
 #include "mainform.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -144,11 +144,7 @@ protected:
         form = std::make_unique<TestMainForm>(registry, subsystems, &ProgramMnemoObjectFactory());
         AttachHostToMainForm(*form);
         // The start timer opens the default project and shows its first mnemo.
-        QElapsedTimer t;
-        t.start();
-        while (!ShellState().AppStarted && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(ShellState().AppStarted);
+        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 20000));
         ASSERT_TRUE(form->ProjectOpen());
         ASSERT_NE(form->CurrentMnemo(), nullptr);
     }

@@ -11,10 +11,10 @@
 #include "registry.h"
 #include "settings.h"
 #include "startup.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -145,11 +145,7 @@ struct MainFormTest : ::testing::Test
         BeforeStart();
         // The start timer runs first, as in the program: no argument, no
         // default, so it goes on without a project.
-        QElapsedTimer waited;
-        waited.start();
-        while (!ShellState().AppStarted && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(ShellState().AppStarted);
+        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
         subs.Take();
         MessageScript::clear();
     }

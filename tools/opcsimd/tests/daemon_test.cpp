@@ -9,16 +9,15 @@
 #include "remotehost.h"
 #include "remoteproxy.h"
 #include "remotesession.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -63,15 +62,7 @@ private:
     opcsimd::DaemonProcess m_daemon;
 };
 
-template <class F> bool WaitFor(F &&done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using scopix::test::WaitFor;
 
 QString WorkPath(const QString &name)
 {
