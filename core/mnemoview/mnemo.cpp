@@ -37,8 +37,6 @@ private:
     TMnemoShell &m_shell;
 };
 
-const QString StatusNotYetPolled = QStringLiteral("Параметр еще не опрошен");
-
 } // namespace
 
 const TPassp *ParamAddrPlaceholder()
@@ -49,7 +47,9 @@ const TPassp *ParamAddrPlaceholder()
 // ---------------------------------------------------------------------------
 
 TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
-    : QWidget(parent), m_env(std::move(env))
+    : QWidget(parent), m_env(std::move(env)),
+      m_polling([this]() -> TPollingGroupList & { return polling(); },
+                [this] { return shell().Options().PollingPeriod; })
 {
     Q_ASSERT(m_env.Shell);
     m_data.ID = id;
@@ -59,11 +59,10 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
     m_fileName = folder + QLatin1Char('/') + MnemoFileName(id);
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
-    m_refresh.setInterval(RefreshPeriod);
-    m_refresh.setTimerType(Qt::PreciseTimer);
-    connect(&m_refresh, &QTimer::timeout, this, &TMnemo::RefreshTick);
-    m_getPassp = [this](const TPassp *p, TPassp &d) { return GetPasspValue(p, d); };
-    m_getErrorText = [this](const TPassp *p) { return GetPasspErrorText(p); };
+    m_polling.onNormalData = [this] {
+        for (int i = 0; i < m_data.Groups.count(); ++i)
+            sx::Guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
+    };
 }
 
 TMnemo::~TMnemo()
@@ -112,10 +111,7 @@ void TMnemo::removeItem(TMnemoItem *item)
     // No group may keep a member whose object is gone.
     for (int i = 0; i < m_data.Groups.count(); ++i)
         m_data.Groups.GetItem(i)->Members.removeAll(item->Control());
-    for (auto *list : {&m_normalSubscribers, &m_fastSubscribers})
-        list->erase(std::remove(list->begin(), list->end(), item), list->end());
-    m_normalSet.erase(item);
-    m_fastSet.erase(item);
+    m_polling.RemoveSubscriber(item);
     m_byControl.erase(item->Control());
     const auto it = std::find_if(m_items.begin(), m_items.end(),
                                  [&](const auto &p) { return p.get() == item; });
@@ -127,48 +123,17 @@ void TMnemo::removeItem(TMnemoItem *item)
 
 TPassp *TMnemo::RegisterPassp(const TPasspHead &head, bool fast)
 {
-    return registerPassp(head, fast).Record;
-}
-
-TPasspRecordSet::TRegistration TMnemo::registerPassp(const TPasspHead &head, bool fast)
-{
-    try {
-        int &handle = fast ? m_fastGroup : m_normalGroup;
-        if (handle < 0) {
-            const int period = fast ? FastPollingPeriod : shell().Options().PollingPeriod;
-            handle = polling().CreatePollingGroup(period, 0, {},
-                                                  [this, fast](quintptr) { SetNewData(fast); });
-            if (handle < 0)
-                return {};
-        }
-        const TPasspRecordSet::TRegistration registration =
-            m_records.Register(polling(), handle, head);
-        if (m_binding) {
-            auto &set = fast ? m_fastSet : m_normalSet;
-            if (set.insert(m_binding).second)
-                (fast ? m_fastSubscribers : m_normalSubscribers).push_back(m_binding);
-        }
-        return registration;
-    } catch (...) {
-        return {};
-    }
+    return m_polling.Register(head, fast).Record;
 }
 
 bool TMnemo::GetPasspValue(const TPassp *record, TPassp &destination) const
 {
-    if (!record || !m_records.Contains(record))
-        return false;
-    std::memcpy(&destination, record, sizeof(TPassp));
-    return true;
+    return m_polling.GetValue(record, destination);
 }
 
 QString TMnemo::GetPasspErrorText(const TPassp *record) const
 {
-    if (!record || !m_records.Contains(record))
-        return QStringLiteral("Ошибка!");
-    if (record->State == PasspStateNotPolled)
-        return StatusNotYetPolled;
-    return GetPasspStateText(record);
+    return m_polling.ErrorText(record);
 }
 
 TPassp *TMnemo::CollectParamAddr(const TPasspHead &head)
@@ -207,10 +172,10 @@ void TMnemo::registerObjectPassports(TMnemoItem &item)
         return;
     struct Binding
     {
-        TMnemoItem *&slot;
-        ~Binding() { slot = nullptr; }
-    } binding{m_binding};
-    m_binding = &item;
+        TMnemoPolling &polling;
+        ~Binding() { polling.SetBinding(nullptr); }
+    } binding{m_polling};
+    m_polling.SetBinding(&item);
     p->AddAllPasspsToGroups(
         [this](const TPasspHead &h, TPasGroup group) { return RegisterPassp(h, group != 0); });
 }
@@ -220,7 +185,7 @@ void TMnemo::bindGroups()
     // A record its polling group refused never gets data: the group reads it
     // as missing, an error state, rather than as a value not polled yet.
     const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) -> TPassp * {
-        const TPasspRecordSet::TRegistration r = registerPassp(h, false);
+        const TPasspRecordSet::TRegistration r = m_polling.Register(h, false);
         return r.Polled ? r.Record : nullptr;
     };
     for (int i = 0; i < m_data.Groups.count(); ++i)
@@ -238,59 +203,26 @@ void TMnemo::applyGroupVisibility(bool adjust)
     }
 }
 
-void TMnemo::startPolling()
-{
-    if (m_fastGroup >= 0)
-        polling().StartPollingGroup(m_fastGroup);
-    if (m_normalGroup >= 0)
-        polling().StartPollingGroup(m_normalGroup);
-    m_refresh.start();
-}
-
 void TMnemo::freeRecords()
 {
     for (int i = 0; i < m_data.Groups.count(); ++i)
         m_data.Groups.GetItem(i)->Record = nullptr;
-    m_records.Clear();
-}
-
-void TMnemo::clearSubscribers()
-{
-    m_normalSubscribers.clear();
-    m_fastSubscribers.clear();
-    m_normalSet.clear();
-    m_fastSet.clear();
 }
 
 void TMnemo::releasePolling()
 {
-    m_refresh.stop();
-    for (int *handle : {&m_fastGroup, &m_normalGroup}) {
-        if (*handle >= 0)
-            polling().FreePollingGroup(*handle);
-        *handle = -1;
-    }
-    clearSubscribers();
     freeRecords();
+    m_polling.Release();
 }
 
 std::vector<TPassp *> TMnemo::Records() const
 {
-    return m_records.Records();
+    return m_polling.Records();
 }
 
 void TMnemo::RefreshTick()
 {
-    if (m_fastNew.exchange(false)) {
-        for (TMnemoItem *sub : m_fastSubscribers)
-            sx::Guarded([&] { sub->Intf().Passp->PasspsChanged(1, m_getPassp, m_getErrorText); });
-    }
-    if (m_normalNew.exchange(false)) {
-        for (int i = 0; i < m_data.Groups.count(); ++i)
-            sx::Guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
-        for (TMnemoItem *sub : m_normalSubscribers)
-            sx::Guarded([&] { sub->Intf().Passp->PasspsChanged(0, m_getPassp, m_getErrorText); });
-    }
+    m_polling.Tick();
 }
 
 void TMnemo::UpdateAlarms()
@@ -483,7 +415,7 @@ bool TMnemo::ShowMnemo(bool hidden)
         sh.ShowStatus(QString());
         modeGlyph();
         if (!sh.AdjustMode()) {
-            startPolling();
+            m_polling.Start();
             if (!Header().PopUp)
                 sh.SetZoomMenu(Header().Scaleable);
             UpdateAlarms();
@@ -539,23 +471,23 @@ void TMnemo::HideMnemo()
 
     // Every object is asked, so each one learns that the mnemo goes away.
     bool fastYes = true;
-    if (m_fastGroup >= 0) {
+    if (m_polling.Handle(true) >= 0) {
         for (const auto &item : m_items)
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 fastYes = c->CanStopPollingGroup(true) && fastYes;
         if (fastYes)
-            polling().StopPollingGroup(m_fastGroup);
+            m_polling.StopGroup(true);
     }
     bool normalYes = true;
-    if (m_normalGroup >= 0) {
+    if (m_polling.Handle(false) >= 0) {
         for (const auto &item : m_items)
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 normalYes = c->CanStopPollingGroup(false) && normalYes;
         if (normalYes && fastYes)
-            polling().StopPollingGroup(m_normalGroup);
+            m_polling.StopGroup(false);
     }
     if (fastYes && normalYes)
-        m_refresh.stop();
+        m_polling.StopRefresh();
 }
 
 void TMnemo::UnloadMnemo()
@@ -565,7 +497,7 @@ void TMnemo::UnloadMnemo()
     HideMnemo();
     m_picture = QImage();
     m_data.Groups.clear();
-    clearSubscribers();
+    m_polling.Release();
     m_byControl.clear();
     m_items.clear();
     releasePolling();
@@ -591,22 +523,14 @@ bool TMnemo::SetAdjustMode(bool adjust)
     }
     if (m_loadedMode != adjust) {
         if (adjust) {
-            if (m_worker) {
+            if (InPlayback()) {
                 stopPlaybackWorker();
                 for (const auto &item : m_items)
                     if (IMOPlayback *p = item->Intf().Playback)
                         sx::Guarded([&] { p->PlaybackModeChanged(false); });
             }
-            m_refresh.stop();
-            clearSubscribers();
-            for (int handle : {m_fastGroup, m_normalGroup})
-                if (handle >= 0) {
-                    polling().StopPollingGroup(handle);
-                    polling().ClearPollingGroup(handle);
-                }
             freeRecords();
-            m_fastNew = false;
-            m_normalNew = false;
+            m_polling.Clear();
         } else {
             RebuildParamList();
             // One object's fault must not leave the others without records.
@@ -614,7 +538,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
                 sx::Guarded([&] { registerObjectPassports(*item); });
             bindGroups();
             if (current || Header().NeverStop)
-                startPolling();
+                m_polling.Start();
         }
         applyGroupVisibility(adjust);
         for (const auto &item : m_items) {
@@ -767,35 +691,27 @@ bool TMnemo::SaveHeader(bool newFile)
 
 void TMnemo::stopPlaybackWorker()
 {
-    if (!m_worker)
-        return;
-    m_worker->Terminate();
-    m_worker->SetTime(shell().PlaybackTime());
-    m_worker->Wait();
-    m_worker.reset();
+    if (InPlayback())
+        m_polling.StopWorker(shell().PlaybackTime());
 }
 
 void TMnemo::SetPlayback(bool on)
 {
     const TDateTime time = shell().PlaybackTime();
     if (on) {
-        for (int handle : {m_fastGroup, m_normalGroup})
-            if (handle >= 0)
-                polling().StopPollingGroup(handle);
-        m_fastNew = false;
-        m_normalNew = false;
-        if (!m_worker && m_env.PlaybackWorkers)
-            m_worker = m_env.PlaybackWorkers(*this);
-        if (m_worker)
-            m_worker->SetTime(time);
+        m_polling.StopGroup(true);
+        m_polling.StopGroup(false);
+        m_polling.ClearNewData();
+        if (!InPlayback() && m_env.PlaybackWorkers)
+            m_polling.SetWorker(m_env.PlaybackWorkers(*this));
+        if (TPlaybackWorker *w = m_polling.Worker())
+            w->SetTime(time);
     } else {
         stopPlaybackWorker();
-        m_records.SetStates(PasspStateNotPolled);
-        m_fastNew = true;
-        m_normalNew = true;
-        for (int handle : {m_fastGroup, m_normalGroup})
-            if (handle >= 0)
-                polling().StartPollingGroup(handle);
+        m_polling.MarkRecordsUnpolled();
+        m_polling.SetNewData(true);
+        m_polling.SetNewData(false);
+        m_polling.StartGroups();
     }
     UpdateAlarms();
     for (const auto &item : m_items)
@@ -807,9 +723,10 @@ void TMnemo::SetPlayback(bool on)
 
 void TMnemo::SetPlaybackTime(TDateTime time)
 {
-    if (!m_worker)
+    TPlaybackWorker *worker = m_polling.Worker();
+    if (!worker)
         return;
-    m_worker->SetTime(time);
+    worker->SetTime(time);
     for (const auto &item : m_items)
         if (IMOPlayback *p = item->Intf().Playback)
             p->PlaybackDateTimeChanged(time);

@@ -6,8 +6,8 @@
 // and drawn from a back buffer with zoom and panning.
 
 #include "mnemofile.h"
+#include "mnemopolling.h"
 #include "mnemoseams.h"
-#include "passprecordset.h"
 #include "undolist.h"
 
 #include <QImage>
@@ -38,9 +38,6 @@ struct TMnemoEnv
     TPlaybackWorkerFactory PlaybackWorkers;
     TMnemoLoadMark *LoadMark = nullptr; // nullptr: nobody asks
 };
-
-constexpr int FastPollingPeriod = 20;
-constexpr int RefreshPeriod = 10;
 
 class TMnemo : public QWidget, private TMnemoObjectHost
 {
@@ -101,22 +98,23 @@ public:
     void UpdateAlarms();
     // One tick of the refresh timer.
     void RefreshTick();
-    bool RefreshTimerActive() const { return m_refresh.isActive(); }
-    int NormalGroup() const { return m_normalGroup; }
-    int FastGroup() const { return m_fastGroup; }
-    int RecordCount() const { return m_records.Count(); }
+    bool RefreshTimerActive() const { return m_polling.RefreshActive(); }
+    int NormalGroup() const { return m_polling.Handle(false); }
+    int FastGroup() const { return m_polling.Handle(true); }
+    int RecordCount() const { return m_polling.RecordCount(); }
     const std::vector<TMnemoItem *> &Subscribers(bool fast) const
     {
-        return fast ? m_fastSubscribers : m_normalSubscribers;
+        return m_polling.Subscribers(fast);
     }
     // The polling groups' after-poll callback, and the playback worker's way in.
-    void SetNewData(bool fast) { (fast ? m_fastNew : m_normalNew).store(true); }
-    bool NewData(bool fast) const { return (fast ? m_fastNew : m_normalNew).load(); }
+    void SetNewData(bool fast) { m_polling.SetNewData(fast); }
+    bool NewData(bool fast) const { return m_polling.NewData(fast); }
+    TMnemoPolling &Polling() { return m_polling; }
 
     // Playback.
     void SetPlayback(bool on);
     void SetPlaybackTime(TDateTime time);
-    bool InPlayback() const { return m_worker != nullptr; }
+    bool InPlayback() const { return m_polling.Worker() != nullptr; }
     // Every record in registration order, for the playback worker.
     std::vector<TPassp *> Records() const;
 
@@ -153,12 +151,10 @@ private:
     void appendItem(std::unique_ptr<TMnemoItem> item);
     // Takes the item out of every list and frees it.
     void removeItem(TMnemoItem *item);
-    TPasspRecordSet::TRegistration registerPassp(const TPasspHead &head, bool fast);
     void registerObjectPassports(TMnemoItem &item);
     void bindGroups();
     void applyGroupVisibility(bool adjust);
-    void startPolling();
-    void clearSubscribers();
+    // Records freed and the groups' records with them.
     void freeRecords();
     // Polling groups freed, subscribers and records dropped.
     void releasePolling();
@@ -178,20 +174,7 @@ private:
     bool m_modified = false;
     bool m_loadedMode = false;
 
-    TPasspRecordSet m_records;
-    int m_normalGroup = -1;
-    int m_fastGroup = -1;
-    std::atomic<bool> m_normalNew{false};
-    std::atomic<bool> m_fastNew{false};
-    std::vector<TMnemoItem *> m_normalSubscribers;
-    std::vector<TMnemoItem *> m_fastSubscribers;
-    std::unordered_set<const TMnemoItem *> m_normalSet, m_fastSet;
-    TMnemoItem *m_binding = nullptr;
-    TGetPasspFunc m_getPassp;
-    TGetPasspErrorTextFunc m_getErrorText;
-    QTimer m_refresh;
-
-    std::unique_ptr<TPlaybackWorker> m_worker;
+    TMnemoPolling m_polling;
 
     QImage m_picture;
     QImage m_backBuffer;
