@@ -54,6 +54,11 @@ bool TMOGroupMembers::contains(const QWidget *control) const
                                   [&](const QPointer<QWidget> &c) { return c == control; });
 }
 
+void TMOGroupMembers::append(QWidget *control)
+{
+    m_controls.append(control);
+}
+
 void TMOGroupMembers::removeAll(const QWidget *control)
 {
     m_controls.removeIf([&](const QPointer<QWidget> &c) { return !c || c == control; });

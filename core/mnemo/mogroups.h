@@ -58,7 +58,7 @@ public:
     QList<QWidget *> Controls() const;
     bool isEmpty() const { return Controls().isEmpty(); }
     bool contains(const QWidget *control) const;
-    void append(QWidget *control) { m_controls.append(control); }
+    void append(QWidget *control);
     void removeAll(const QWidget *control);
     void clear() { m_controls.clear(); }
 

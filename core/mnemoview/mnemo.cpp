@@ -47,21 +47,28 @@ const TPassp *ParamAddrPlaceholder()
 // ---------------------------------------------------------------------------
 
 TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
-    : QWidget(parent), m_env(std::move(env)),
+    : QWidget(parent), m_env(std::move(env)), m_doc(id),
       m_polling([this]() -> TPollingGroupList & { return polling(); },
                 [this] { return shell().Options().PollingPeriod; })
 {
     Q_ASSERT(m_env.Shell);
-    m_data.ID = id;
+    m_doc.beginLoad = [this] {
+        if (m_env.Factory)
+            m_env.Factory->BeginLoad();
+    };
+    m_doc.loadObject = [this](const QDomElement &c, int index) { loadObject(c, index); };
+    m_doc.showStatus = [this](const QString &text) { shell().ShowStatus(text); };
+    m_doc.stackingOrder = [this] { return stackingOrder(); };
+    m_doc.onRemoving = [this](TMnemoItem &item) { m_polling.RemoveSubscriber(&item); };
     const QString folder = mnxml::EntryIgnoringCase(
         mnxml::EntryIgnoringCase(shell().Options().ProjectFolder, QStringLiteral("Scopix")),
         QStringLiteral("Mnemos"));
-    m_fileName = folder + QLatin1Char('/') + MnemoFileName(id);
+    m_doc.SetFileName(folder + QLatin1Char('/') + MnemoFileName(id));
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
     m_polling.onNormalData = [this] {
-        for (int i = 0; i < m_data.Groups.count(); ++i)
-            sx::Guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
+        for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+            sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
     };
 }
 
@@ -72,8 +79,8 @@ TMnemo::~TMnemo()
     // A mnemo that never finished loading may still have groups polling its records.
     stopPlaybackWorker();
     releasePolling();
-    m_data.Groups.clear();
-    m_items.clear();
+    m_doc.Data().Groups.clear();
+    m_doc.ClearObjects();
 }
 
 TPollingGroupList &TMnemo::polling() const
@@ -81,42 +88,9 @@ TPollingGroupList &TMnemo::polling() const
     return m_env.Polling ? *m_env.Polling : PollingGroups();
 }
 
-TMnemoItem *TMnemo::ObjectByControl(const QWidget *control) const
-{
-    const auto it = m_byControl.find(control);
-    return it == m_byControl.end() ? nullptr : it->second;
-}
-
-TMnemoItem *TMnemo::ObjectByID(const QUuid &id) const
-{
-    for (const auto &item : m_items)
-        if (item->ID() == id)
-            return item.get();
-    return nullptr;
-}
-
-void TMnemo::appendItem(std::unique_ptr<TMnemoItem> item)
-{
-    m_byControl[item->Control()] = item.get();
-    m_items.push_back(std::move(item));
-}
-
 void TMnemo::RemoveObject(TMnemoItem *item)
 {
-    removeItem(item);
-}
-
-void TMnemo::removeItem(TMnemoItem *item)
-{
-    // No group may keep a member whose object is gone.
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        m_data.Groups.GetItem(i)->Members.removeAll(item->Control());
-    m_polling.RemoveSubscriber(item);
-    m_byControl.erase(item->Control());
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto &p) { return p.get() == item; });
-    if (it != m_items.end())
-        m_items.erase(it);
+    m_doc.RemoveObject(item);
 }
 
 // --- passports and polling --------------------------------------------------
@@ -140,13 +114,14 @@ TPassp *TMnemo::CollectParamAddr(const TPasspHead &head)
 {
     // Every byte of the head counts: passports of two groups are two passports.
     bool present = false;
-    for (int i = 0; i < m_data.ParamList.Count() && !present; ++i) {
-        const TParamAddr &a = m_data.ParamList.GetItem(i);
+    for (int i = 0; i < m_doc.Data().ParamList.Count() && !present; ++i) {
+        const TParamAddr &a = m_doc.Data().ParamList.GetItem(i);
         present = a.StationID == head.StationID && a.PasspType == head.PasspType &&
                   a.GroupID == head.GroupID && a.PasspID == head.passpID();
     }
     if (!present)
-        m_data.ParamList.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
+        m_doc.Data().ParamList.AddParamAddr(head.StationID, head.PasspType, head.GroupID,
+                                            head.passpID());
     return &g_placeholder;
 }
 
@@ -154,15 +129,15 @@ void TMnemo::RebuildParamList()
 {
     if (m_loadAge <= 0)
         return;
-    m_data.ParamList.Clear();
+    m_doc.Data().ParamList.Clear();
     const TAddPasspFunc collect = [this](const TPasspHead &h, TPasGroup) {
         return CollectParamAddr(h);
     };
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPassp *p = item->Intf().Passp)
             sx::Guarded([&] { p->AddAllPasspsToGroups(collect); });
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        BindMOGroup(*m_data.Groups.GetItem(i), collect);
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        BindMOGroup(*m_doc.Data().Groups.GetItem(i), collect);
 }
 
 void TMnemo::registerObjectPassports(TMnemoItem &item)
@@ -188,14 +163,14 @@ void TMnemo::bindGroups()
         const TPasspRecordSet::TRegistration r = m_polling.Register(h, false);
         return r.Polled ? r.Record : nullptr;
     };
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        BindMOGroup(*m_data.Groups.GetItem(i), reg);
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        BindMOGroup(*m_doc.Data().Groups.GetItem(i), reg);
 }
 
 void TMnemo::applyGroupVisibility(bool adjust)
 {
-    for (int i = 0; i < m_data.Groups.count(); ++i) {
-        const TMOGroup &g = *m_data.Groups.GetItem(i);
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i) {
+        const TMOGroup &g = *m_doc.Data().Groups.GetItem(i);
         if (adjust)
             ApplyHideInDesign(g, this);
         else
@@ -205,8 +180,8 @@ void TMnemo::applyGroupVisibility(bool adjust)
 
 void TMnemo::freeRecords()
 {
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        m_data.Groups.GetItem(i)->Record = nullptr;
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        m_doc.Data().Groups.GetItem(i)->Record = nullptr;
 }
 
 void TMnemo::releasePolling()
@@ -228,20 +203,14 @@ void TMnemo::RefreshTick()
 void TMnemo::UpdateAlarms()
 {
     const TGetAlarmFunc alarm = shell().AlarmRoutine();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOAlarms *a = item->Intf().Alarms)
             sx::Guarded([&] { a->CheckAlarms(alarm); });
 }
 
 // --- loading: the mnemo file's object host ------------------------------------
 
-void TMnemo::BeginLoadObjects()
-{
-    if (m_env.Factory)
-        m_env.Factory->BeginLoad();
-}
-
-void TMnemo::LoadObject(const QDomElement &control, int index)
+void TMnemo::loadObject(const QDomElement &control, int index)
 {
     if (!m_env.Factory)
         throw TMnemoError(QStringLiteral("Нет списка классов"));
@@ -252,7 +221,7 @@ void TMnemo::LoadObject(const QDomElement &control, int index)
     QWidget *c = item->Control();
     c->setObjectName(QString::fromLatin1(c->metaObject()->className()).mid(1) +
                      QString::number(index));
-    appendItem(std::move(loaded));
+    m_doc.AddObject(std::move(loaded));
     try {
         if (!m_loadedMode)
             registerObjectPassports(*item);
@@ -264,57 +233,20 @@ void TMnemo::LoadObject(const QDomElement &control, int index)
         }
     } catch (...) {
         // The file keeps the element; the half-made object must not stay.
-        removeItem(item);
+        m_doc.RemoveObject(item);
         throw;
     }
 }
 
-void TMnemo::SaveObjects(QDomElement controls)
+std::vector<TMnemoItem *> TMnemo::stackingOrder() const
 {
-    for (const auto &item : m_items)
-        item->Marked = false;
-    int index = 0;
-    // The panel's stacking order, bottom-most first.
+    std::vector<TMnemoItem *> order;
     for (QObject *child : children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        TMnemoItem *item = w ? ObjectByControl(w) : nullptr;
-        if (!item || item->Marked)
-            continue;
-        item->Marked = true;
-        shell().ShowStatus(QString::number(index++) + QStringLiteral("..."));
-        item->SaveToXML(controls);
+        if (TMnemoItem *item = w ? ObjectByControl(w) : nullptr)
+            order.push_back(item);
     }
-    // Members of hidden groups are detached; they follow in list order.
-    for (const auto &item : m_items)
-        if (!item->Marked) {
-            item->Marked = true;
-            item->SaveToXML(controls);
-        }
-}
-
-void TMnemo::ShowStatus(const QString &text)
-{
-    shell().ShowStatus(text);
-}
-
-QWidget *TMnemo::ControlByID(const QUuid &id) const
-{
-    TMnemoItem *item = ObjectByID(id);
-    return item ? item->Control() : nullptr;
-}
-
-std::optional<QUuid> TMnemo::IDOfControl(const QWidget *control) const
-{
-    if (TMnemoItem *item = ObjectByControl(control))
-        return item->ID();
-    return std::nullopt;
-}
-
-std::optional<QRectF> TMnemo::BoundsOfControl(const QWidget *control) const
-{
-    if (TMnemoItem *item = ObjectByControl(control))
-        return item->Bounds();
-    return std::nullopt;
+    return order;
 }
 
 // --- life cycle ---------------------------------------------------------------
@@ -363,7 +295,7 @@ bool TMnemo::ShowMnemo(bool hidden)
                 } mark{m_env.LoadMark, m_env.LoadMark ? m_env.LoadMark->Mnemo : nullptr};
                 if (mark.mark)
                     mark.mark->Mnemo = this;
-                read = TMnemoFile::LoadMnemo(m_fileName, m_data, *this);
+                read = m_doc.Load();
             }
             if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
@@ -401,7 +333,7 @@ bool TMnemo::ShowMnemo(bool hidden)
             SetScale(1);
         }
 
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it)
             if (IMOMnemoShowHide *s = (*it)->Intf().ShowHide)
                 s->MnemoShowHide(true);
         if (!hidden)
@@ -420,13 +352,13 @@ bool TMnemo::ShowMnemo(bool hidden)
                 sh.SetZoomMenu(Header().Scaleable);
             UpdateAlarms();
         }
-        if (!m_data.LoadErrors.isEmpty())
+        if (!m_doc.Data().LoadErrors.isEmpty())
             ShowLoadErrors();
         return true;
     } catch (...) {
         const QString text = CurrentFaultText();
         if (!text.isEmpty())
-            m_data.LoadErrors << text;
+            m_doc.Data().LoadErrors << text;
         hide();
         sh.ShowStatus(QStringLiteral("Не удалось загрузить мнемосхему '") + Header().Name +
                       QStringLiteral("'"));
@@ -437,8 +369,8 @@ bool TMnemo::ShowMnemo(bool hidden)
 
 void TMnemo::ShowLoadErrors()
 {
-    shell().ShowLoadErrors(*this, m_data.LoadErrors);
-    m_data.LoadErrors.clear();
+    shell().ShowLoadErrors(*this, m_doc.Data().LoadErrors);
+    m_doc.Data().LoadErrors.clear();
 }
 
 void TMnemo::HideMnemo()
@@ -463,7 +395,7 @@ void TMnemo::HideMnemo()
     sh.ClosePasspInfoWindow();
     hide();
     m_backBuffer = QImage();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOMnemoShowHide *s = item->Intf().ShowHide)
             s->MnemoShowHide(false);
     if (h.NeverStop)
@@ -472,7 +404,7 @@ void TMnemo::HideMnemo()
     // Every object is asked, so each one learns that the mnemo goes away.
     bool fastYes = true;
     if (m_polling.Handle(true) >= 0) {
-        for (const auto &item : m_items)
+        for (const auto &item : m_doc.Objects())
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 fastYes = c->CanStopPollingGroup(true) && fastYes;
         if (fastYes)
@@ -480,7 +412,7 @@ void TMnemo::HideMnemo()
     }
     bool normalYes = true;
     if (m_polling.Handle(false) >= 0) {
-        for (const auto &item : m_items)
+        for (const auto &item : m_doc.Objects())
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 normalYes = c->CanStopPollingGroup(false) && normalYes;
         if (normalYes && fastYes)
@@ -496,16 +428,15 @@ void TMnemo::UnloadMnemo()
     stopPlaybackWorker();
     HideMnemo();
     m_picture = QImage();
-    m_data.Groups.clear();
+    m_doc.Data().Groups.clear();
     m_polling.Release();
-    m_byControl.clear();
-    m_items.clear();
+    m_doc.ClearObjects();
     releasePolling();
-    m_data.LoadErrors.clear();
-    m_data.KeptControls.clear();
+    m_doc.Data().LoadErrors.clear();
+    m_doc.Data().KeptControls.clear();
     // Stale steps would bring back objects whose IDs a reload hands out again.
-    m_undo.Clear();
-    m_modified = false;
+    m_doc.UndoList().Clear();
+    m_doc.SetModified(false);
     m_loadAge = -1;
 }
 
@@ -525,7 +456,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
         if (adjust) {
             if (InPlayback()) {
                 stopPlaybackWorker();
-                for (const auto &item : m_items)
+                for (const auto &item : m_doc.Objects())
                     if (IMOPlayback *p = item->Intf().Playback)
                         sx::Guarded([&] { p->PlaybackModeChanged(false); });
             }
@@ -534,14 +465,14 @@ bool TMnemo::SetAdjustMode(bool adjust)
         } else {
             RebuildParamList();
             // One object's fault must not leave the others without records.
-            for (const auto &item : m_items)
+            for (const auto &item : m_doc.Objects())
                 sx::Guarded([&] { registerObjectPassports(*item); });
             bindGroups();
             if (current || Header().NeverStop)
                 m_polling.Start();
         }
         applyGroupVisibility(adjust);
-        for (const auto &item : m_items) {
+        for (const auto &item : m_doc.Objects()) {
             IMOAdjust *a = item->Intf().Adjust;
             if (!a)
                 continue;
@@ -576,9 +507,10 @@ void TMnemo::MakeObjectCaption(TMnemoItem &item, const QString &classCaption)
 {
     for (int n = 1;; ++n) {
         const QString name = classCaption + QLatin1Char(' ') + QString::number(n);
-        const bool taken = std::any_of(m_items.begin(), m_items.end(), [&](const auto &o) {
-            return o.get() != &item && o->Name().compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const bool taken =
+            std::any_of(m_doc.Objects().begin(), m_doc.Objects().end(), [&](const auto &o) {
+                return o.get() != &item && o->Name().compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (!taken) {
             item.SetName(name);
             return;
@@ -645,15 +577,15 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         }
 
         const QUuid id = item->ID();
-        appendItem(std::move(item));
-        TUndoRecording undo(m_undo, TUndoKind::Insertion, QStringLiteral("Вставка нового объекта"),
-                            QStringLiteral("Ins"));
+        m_doc.AddObject(std::move(item));
+        TUndoRecording undo(m_doc.UndoList(), TUndoKind::Insertion,
+                            QStringLiteral("Вставка нового объекта"), QStringLiteral("Ins"));
         QDomElement control = undo.document().createElement(QStringLiteral("Control"));
         undo.element().appendChild(control);
         mnxml::AppendText(control, QStringLiteral("ID"), sx::GuidToString(id));
         undo.Commit();
         sh.RefreshObjectsTree();
-        m_modified = true;
+        m_doc.SetModified(true);
         return true;
     } catch (const std::exception &e) {
         scopix::ShowError(QStringLiteral("Ошибка при создании объекта (") + exceptionMessage(e) +
@@ -670,18 +602,16 @@ bool TMnemo::SaveMnemo()
 {
     if (m_loadedMode)
         RebuildParamList();
-    if (!TMnemoFile::SaveMnemo(m_fileName, m_data, *this))
+    if (!m_doc.Save())
         return false;
     shell().MnemoListChanged();
-    m_modified = false;
-    m_undo.Clear();
     return true;
 }
 
 bool TMnemo::SaveHeader(bool newFile)
 {
     RebuildParamList();
-    if (!TMnemoFile::SaveHeader(m_fileName, newFile, m_data))
+    if (!TMnemoFile::SaveHeader(m_doc.FileName(), newFile, m_doc.Data()))
         return false;
     shell().MnemoListChanged();
     return true;
@@ -714,7 +644,7 @@ void TMnemo::SetPlayback(bool on)
         m_polling.StartGroups();
     }
     UpdateAlarms();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPlayback *p = item->Intf().Playback) {
             p->PlaybackModeChanged(on);
             p->PlaybackDateTimeChanged(time);
@@ -727,7 +657,7 @@ void TMnemo::SetPlaybackTime(TDateTime time)
     if (!worker)
         return;
     worker->SetTime(time);
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPlayback *p = item->Intf().Playback)
             p->PlaybackDateTimeChanged(time);
 }
@@ -829,7 +759,7 @@ void TMnemo::SetScale(double scale)
 void TMnemo::placeObjects()
 {
     const double s = m_scale;
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+    for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it) {
         TMnemoItem &item = **it;
         const QRectF b = item.Bounds();
         item.Control()->move(sx::RoundHalfEven(b.left() * s), sx::RoundHalfEven(b.top() * s));
@@ -936,7 +866,7 @@ void TMnemo::PaintToBitmap(QImage &target)
                 sx::Guarded([&] { p->AfterPrint(); });
         }
     } after{told};
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPrint *p = item->Intf().Print) {
             told.push_back(p);
             p->BeforePrint();

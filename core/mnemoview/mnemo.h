@@ -5,6 +5,7 @@
 // a 10 ms timer hands to the objects, switched between run and adjust mode,
 // and drawn from a back buffer with zoom and panning.
 
+#include "mnemodocument.h"
 #include "mnemofile.h"
 #include "mnemopolling.h"
 #include "mnemoseams.h"
@@ -39,7 +40,7 @@ struct TMnemoEnv
     TMnemoLoadMark *LoadMark = nullptr; // nullptr: nobody asks
 };
 
-class TMnemo : public QWidget, private TMnemoObjectHost
+class TMnemo : public QWidget
 {
     Q_OBJECT
 public:
@@ -47,29 +48,34 @@ public:
     ~TMnemo() override;
 
     // <project folder>/Scopix/Mnemos/<GUID>.xml
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    QString FileName() const { return m_doc.FileName(); }
+    void SetFileName(const QString &fileName) { m_doc.SetFileName(fileName); }
 
-    TMnemoFileData &Data() { return m_data; }
-    const TMnemoHeader &Header() const { return m_data.Header; }
-    TMnemoHeader &Header() { return m_data.Header; }
-    QUuid ID() const { return m_data.ID; }
-    QStringList &LoadErrors() { return m_data.LoadErrors; }
-    TUndoList &UndoList() { return m_undo; }
-    TMOGroupList &Groups() { return m_data.Groups; }
+    // The document: what editing works on.
+    TMnemoDocument &Document() { return m_doc; }
+    TMnemoFileData &Data() { return m_doc.Data(); }
+    const TMnemoHeader &Header() const { return m_doc.Data().Header; }
+    TMnemoHeader &Header() { return m_doc.Data().Header; }
+    QUuid ID() const { return m_doc.ID(); }
+    QStringList &LoadErrors() { return m_doc.Data().LoadErrors; }
+    TUndoList &UndoList() { return m_doc.UndoList(); }
+    TMOGroupList &Groups() { return m_doc.Data().Groups; }
 
     double Scale() const { return m_scale; }
     int LoadAge() const { return m_loadAge; }
     void SetLoadAge(int age) { m_loadAge = age; }
     bool Loaded() const { return m_loadAge > 0; }
-    bool Modified() const { return m_modified; }
-    void SetModified(bool on) { m_modified = on; }
+    bool Modified() const { return m_doc.Modified(); }
+    void SetModified(bool on) { m_doc.SetModified(on); }
     bool LoadedMode() const { return m_loadedMode; }
 
-    int ObjectCount() const { return int(m_items.size()); }
-    TMnemoItem *Object(int index) const { return m_items.at(size_t(index)).get(); }
-    TMnemoItem *ObjectByControl(const QWidget *control) const;
-    TMnemoItem *ObjectByID(const QUuid &id) const;
+    int ObjectCount() const { return m_doc.ObjectCount(); }
+    TMnemoItem *Object(int index) const { return m_doc.Object(index); }
+    TMnemoItem *ObjectByControl(const QWidget *control) const
+    {
+        return m_doc.ObjectByControl(control);
+    }
+    TMnemoItem *ObjectByID(const QUuid &id) const { return m_doc.ObjectByID(id); }
     // The one way an object leaves the mnemo: out of its groups, the polling
     // subscribers and the lists, then freed with its control.
     void RemoveObject(TMnemoItem *item);
@@ -136,21 +142,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // TMnemoObjectHost
-    void BeginLoadObjects() override;
-    void LoadObject(const QDomElement &control, int index) override;
-    void SaveObjects(QDomElement controls) override;
-    void ShowStatus(const QString &text) override;
-    QWidget *ControlByID(const QUuid &id) const override;
-    std::optional<QUuid> IDOfControl(const QWidget *control) const override;
-    std::optional<QRectF> BoundsOfControl(const QWidget *control) const override;
-    bool IsKeptObject(const QUuid &id) const override { return m_data.IsKeptObject(id); }
+    // The document's object loader: one object from its element.
+    void loadObject(const QDomElement &control, int index);
+    // The panel's stacking order of the objects, bottom-most first.
+    std::vector<TMnemoItem *> stackingOrder() const;
 
     TPollingGroupList &polling() const;
     TMnemoShell &shell() const { return *m_env.Shell; }
-    void appendItem(std::unique_ptr<TMnemoItem> item);
-    // Takes the item out of every list and frees it.
-    void removeItem(TMnemoItem *item);
     void registerObjectPassports(TMnemoItem &item);
     void bindGroups();
     void applyGroupVisibility(bool adjust);
@@ -163,15 +161,10 @@ private:
     void placeObjects();
 
     TMnemoEnv m_env;
-    QString m_fileName;
-    TMnemoFileData m_data;
-    TUndoList m_undo;
-    std::vector<std::unique_ptr<TMnemoItem>> m_items;
-    std::unordered_map<const QWidget *, TMnemoItem *> m_byControl;
+    TMnemoDocument m_doc;
 
     double m_scale = -1;
     int m_loadAge = -1;
-    bool m_modified = false;
     bool m_loadedMode = false;
 
     TMnemoPolling m_polling;
