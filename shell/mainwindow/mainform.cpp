@@ -193,7 +193,11 @@ QString TMainForm::StatusText() const
 void TMainForm::ShowStatusText(const QString &text)
 {
     m_statusLabel->setText(text);
+    // Every mnemo load adds its lines; only a tail is kept.
+    constexpr qsizetype StatusLogTail = 1000;
     m_statusLog.append(text);
+    if (m_statusLog.size() > StatusLogTail)
+        m_statusLog.remove(0, m_statusLog.size() - StatusLogTail);
     if (QWidget *splash = Process().splash)
         splash->setToolTip(text);
 }
@@ -455,7 +459,11 @@ bool TMainForm::OpenProject(const QString &file)
             ApplyOptionsToWindow();
 
             ShowStatusText(QStringLiteral("Инициализация подсистемы администрирования..."));
-            if (!m_subs.InitRights(file))
+            const auto userChanged = [this](const QString &name) {
+                scopix::OpenProject().UserName = name;
+                UpdateCaption();
+            };
+            if (!m_subs.InitRights(file, userChanged))
                 throw TShellError(QStringLiteral(
                     "Не удалось инициализировать библиотеку администрирования 'Gardex.dll'"));
             ShowStatusText(QStringLiteral("Проверка прав пользователя..."));
