@@ -63,18 +63,12 @@ public:
     virtual void FillStationList(QStringList &) = 0;
 
     // Mnemos (the project tree's lookups).
-    virtual bool HasCurrentMnemo() = 0;
-    virtual QUuid CurrentMnemoID() = 0;
-    // The fast and normal polling-group handles of the current mnemo.
-    virtual bool CurrentMnemoPollGroups(int &fast, int &normal) = 0;
     virtual bool SelectMnemo(QUuid &) = 0;
     virtual QString MnemoName(const QUuid &) = 0;
     virtual QString MnemoComments(const QUuid &) = 0;
     virtual QString FullMnemoName(const QUuid &) = 0;
     virtual bool MnemoExists(const QUuid &) = 0;
     virtual bool IsMnemoVisible(const QUuid &) = 0;
-    // The GUID of the loaded mnemo that is this widget; null for any other.
-    virtual QUuid LoadedMnemoID(QWidget *) = 0;
     virtual void TryShowMnemo(const QUuid &) = 0;
     virtual QUuid PrevMnemo(const QUuid &) = 0;
     virtual QUuid NextMnemo(const QUuid &) = 0;
@@ -83,10 +77,6 @@ public:
     virtual bool IsPopUpMnemo(const QUuid &) = 0;
     virtual void ClosePopUpMnemo(const QUuid &) = 0;
     virtual void CloseAllPopUpMnemosExcept(const QUuid &) = 0;
-    // History playback of the current mnemo.
-    virtual bool StartMnemoPlayback() = 0;
-    virtual void StopMnemoPlayback() = 0;
-    virtual void SetMnemoPlaybackDateTime(TDateTime) = 0;
 
     // Shared dialogs; each answers true on OK.
     virtual bool RunColorDialog(quint32 &) = 0;
@@ -132,20 +122,12 @@ public:
     QDomDocument *ViewSettings() override { return nullptr; }
     int LocalStationID() override { return 0; }
     void FillStationList(QStringList &) override {}
-    bool HasCurrentMnemo() override { return false; }
-    QUuid CurrentMnemoID() override { return QUuid(); }
-    bool CurrentMnemoPollGroups(int &fast, int &normal) override
-    {
-        fast = normal = -1;
-        return false;
-    }
     bool SelectMnemo(QUuid &) override { return false; }
     QString MnemoName(const QUuid &) override { return QString(); }
     QString MnemoComments(const QUuid &) override { return QString(); }
     QString FullMnemoName(const QUuid &) override { return QString(); }
     bool MnemoExists(const QUuid &) override { return false; }
     bool IsMnemoVisible(const QUuid &) override { return false; }
-    QUuid LoadedMnemoID(QWidget *) override { return QUuid(); }
     void TryShowMnemo(const QUuid &) override {}
     QUuid PrevMnemo(const QUuid &) override { return QUuid(); }
     QUuid NextMnemo(const QUuid &) override { return QUuid(); }
@@ -153,9 +135,6 @@ public:
     bool IsPopUpMnemo(const QUuid &) override { return false; }
     void ClosePopUpMnemo(const QUuid &) override {}
     void CloseAllPopUpMnemosExcept(const QUuid &) override {}
-    bool StartMnemoPlayback() override { return false; }
-    void StopMnemoPlayback() override {}
-    void SetMnemoPlaybackDateTime(TDateTime) override {}
     bool RunColorDialog(quint32 &) override { return false; }
     bool RunFontDialog(QFont &, bool /*effects*/) override { return false; }
     bool RunOpenDialog(THostOpenDialog &, bool /*picture*/) override { return false; }

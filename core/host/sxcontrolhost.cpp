@@ -255,10 +255,9 @@ bool T_SXControl::DoWritePassport(PPassp Passp, QString &ErrText, bool Pump, boo
                           QString::number(Passp->Head.passpID()) + QLatin1Char(')');
     const QString user = RightsGetUserName();
     if (ok) {
-        int fast = -1, normal = -1;
-        if (m_env->HasCurrentMnemo() && m_env->CurrentMnemoPollGroups(fast, normal)) {
-            RefreshGroupStub(fast);
-            RefreshGroupStub(normal);
+        if (const TMnemo *current = OpenProject().Current) {
+            RefreshGroupStub(current->FastGroup());
+            RefreshGroupStub(current->NormalGroup());
         }
         JournalAddEvent(EventGroup(EventGroupControl),
                         QStringLiteral("В паспорт ") + quote + info.Cipher + quote +
@@ -542,7 +541,7 @@ bool T_SXControl::MnemoExists(const QUuid &ID)
 void T_SXControl::ParentMnemoID(QWidget *Control, QUuid &ID)
 {
     QWidget *parent = Control ? Control->parentWidget() : nullptr;
-    ID = parent ? m_env->LoadedMnemoID(parent) : QUuid();
+    ID = OpenProject().LoadedMnemoID(parent);
 }
 
 void T_SXControl::GoToMnemo(const QUuid &ID)
@@ -560,7 +559,7 @@ void T_SXControl::GetNextMnemo(const QUuid &ID, QUuid &NextID)
 
 void T_SXControl::GetCurrentMnemoID(QUuid &ID)
 {
-    ID = m_env->HasCurrentMnemo() ? m_env->CurrentMnemoID() : QUuid();
+    ID = OpenProject().Current ? OpenProject().Current->ID() : QUuid();
 }
 
 TParamAddrList *T_SXControl::GetMnParamAddrList(const QUuid &ID)
@@ -955,21 +954,23 @@ TDateTime T_SXControl::GetPlaybackDateTime()
 
 void T_SXControl::StartPlaybackMode()
 {
-    if (m_env->HasCurrentMnemo() && m_env->StartMnemoPlayback())
+    if (TMnemo *current = OpenProject().Current) {
+        current->SetPlayback(true);
         SetPlaybackMode(true);
+    }
 }
 
 void T_SXControl::StopPlaybackMode()
 {
-    if (m_env->HasCurrentMnemo())
-        m_env->StopMnemoPlayback();
+    if (TMnemo *current = OpenProject().Current)
+        current->SetPlayback(false);
     SetPlaybackMode(false);
 }
 
 void T_SXControl::SetPlaybackDateTime(TDateTime DateTime)
 {
-    if (m_env->HasCurrentMnemo())
-        m_env->SetMnemoPlaybackDateTime(DateTime);
+    if (TMnemo *current = OpenProject().Current)
+        current->SetPlaybackTime(DateTime);
 }
 
 // ---- history database: there is none ----

@@ -47,8 +47,21 @@ bool TOpenProject::AddLoadError(const QWidget *control, const QString &text)
     return true;
 }
 
+QUuid TOpenProject::LoadedMnemoID(const QWidget *widget) const
+{
+    if (!widget || !m_mnemos)
+        return QUuid();
+    for (int i = 0; i < m_mnemos->count(); ++i) {
+        const TMnemo *m = m_mnemos->GetItem(i);
+        if (m == widget)
+            return m->Loaded() ? m->ID() : QUuid();
+    }
+    return QUuid();
+}
+
 void TOpenProject::Reset()
 {
+    Current = nullptr;
     FileName.clear();
     Name.clear();
     PassportFolder.clear();

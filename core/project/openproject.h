@@ -1,8 +1,8 @@
 #pragma once
 
 // The project open in the program, as a plain object: its file, name and
-// passport folder, the user who opened it, the adjust-mode flag, its mnemos
-// and which of them is reading its objects. One per process; the main window
+// passport folder, the user who opened it, the adjust-mode flag, its mnemos,
+// the current one and which of them is reading its objects. One per process; the main window
 // fills it while opening and closing, the host services answer from it.
 
 #include "mnemo.h"
@@ -32,6 +32,9 @@ public:
     // The folder of the project file; empty without one.
     QString Folder() const;
 
+    // The mnemo shown in the main window; nullptr when none is.
+    TMnemo *Current = nullptr;
+
     // The mnemos of the project; the main window owns the list and gives it here.
     void SetMnemos(TMnemoList *mnemos) { m_mnemos = mnemos; }
     TMnemoList *Mnemos() const { return m_mnemos; }
@@ -51,7 +54,11 @@ public:
     // control is one of it; false otherwise.
     bool AddLoadError(const QWidget *control, const QString &text);
 
-    // Names, folder, user and mode as with no project (tests start afresh).
+    // The loaded mnemo that is this widget's GUID; null for any other widget.
+    QUuid LoadedMnemoID(const QWidget *widget) const;
+
+    // Names, folder, user, mode and current mnemo as with no project (tests
+    // start afresh).
     void Reset();
 
 private:

@@ -129,26 +129,6 @@ void TMainFormHostEnvironment::FillStationList(QStringList &list)
 
 // ---- mnemos ----
 
-bool TMainFormHostEnvironment::HasCurrentMnemo()
-{
-    return m_form && m_form->CurrentMnemo();
-}
-
-QUuid TMainFormHostEnvironment::CurrentMnemoID()
-{
-    return HasCurrentMnemo() ? m_form->CurrentMnemo()->ID() : QUuid();
-}
-
-bool TMainFormHostEnvironment::CurrentMnemoPollGroups(int &fast, int &normal)
-{
-    fast = normal = -1;
-    if (!HasCurrentMnemo())
-        return false;
-    fast = m_form->CurrentMnemo()->FastGroup();
-    normal = m_form->CurrentMnemo()->NormalGroup();
-    return true;
-}
-
 QString TMainFormHostEnvironment::MnemoName(const QUuid &id)
 {
     const TTreeNode *n = NodeOf(m_form, id);
@@ -184,19 +164,6 @@ bool TMainFormHostEnvironment::IsMnemoVisible(const QUuid &id)
 {
     const TMnemo *m = MnemoOf(m_form, id);
     return m && m->isVisible();
-}
-
-QUuid TMainFormHostEnvironment::LoadedMnemoID(QWidget *widget)
-{
-    if (!m_form || !widget)
-        return QUuid();
-    TMnemoList &list = m_form->Mnemos();
-    for (int i = 0; i < list.count(); ++i) {
-        TMnemo *m = list.GetItem(i);
-        if (m == widget)
-            return m->Loaded() ? m->ID() : QUuid();
-    }
-    return QUuid();
 }
 
 void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
@@ -240,26 +207,6 @@ bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
 {
     const TTreeNode *n = NodeOf(m_form, id);
     return n && n->IsPopUp();
-}
-
-bool TMainFormHostEnvironment::StartMnemoPlayback()
-{
-    if (!HasCurrentMnemo())
-        return false;
-    m_form->CurrentMnemo()->SetPlayback(true);
-    return true;
-}
-
-void TMainFormHostEnvironment::StopMnemoPlayback()
-{
-    if (HasCurrentMnemo())
-        m_form->CurrentMnemo()->SetPlayback(false);
-}
-
-void TMainFormHostEnvironment::SetMnemoPlaybackDateTime(TDateTime time)
-{
-    if (HasCurrentMnemo())
-        m_form->CurrentMnemo()->SetPlaybackTime(time);
 }
 
 // ---- calls whose part of the program is not built yet ----

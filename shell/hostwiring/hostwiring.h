@@ -33,16 +33,12 @@ public:
     int LocalStationID() override;
     void FillStationList(QStringList &list) override;
 
-    bool HasCurrentMnemo() override;
-    QUuid CurrentMnemoID() override;
-    bool CurrentMnemoPollGroups(int &fast, int &normal) override;
     bool SelectMnemo(QUuid &id) override;
     QString MnemoName(const QUuid &id) override;
     QString MnemoComments(const QUuid &id) override;
     QString FullMnemoName(const QUuid &id) override;
     bool MnemoExists(const QUuid &id) override;
     bool IsMnemoVisible(const QUuid &id) override;
-    QUuid LoadedMnemoID(QWidget *widget) override;
     void TryShowMnemo(const QUuid &id) override;
     QUuid PrevMnemo(const QUuid &id) override;
     QUuid NextMnemo(const QUuid &id) override;
@@ -50,9 +46,6 @@ public:
     bool IsPopUpMnemo(const QUuid &id) override;
     void ClosePopUpMnemo(const QUuid &id) override;
     void CloseAllPopUpMnemosExcept(const QUuid &id) override;
-    bool StartMnemoPlayback() override;
-    void StopMnemoPlayback() override;
-    void SetMnemoPlaybackDateTime(TDateTime time) override;
 
     bool RunColorDialog(quint32 &color) override;
     bool RunFontDialog(QFont &font, bool effects) override;

@@ -182,7 +182,9 @@ void TMainForm::UpdateProjectTreeAction()
 
 const TTreeNode *TMainForm::CurrentTreeNode() const
 {
-    return m_current ? m_tree.FirstShownMnemo(m_current->ID()) : nullptr;
+    return scopix::OpenProject().Current
+               ? m_tree.FirstShownMnemo(scopix::OpenProject().Current->ID())
+               : nullptr;
 }
 
 QString TMainForm::StatusText() const
@@ -207,8 +209,8 @@ void TMainForm::UpdateCaption()
     QString caption = QStringLiteral("ScopixOPC");
     if (m_projectOpen)
         caption += QStringLiteral(" - ") + scopix::OpenProject().Name;
-    if (m_current)
-        caption += QLatin1Char('\\') + m_current->Header().Name;
+    if (scopix::OpenProject().Current)
+        caption += QLatin1Char('\\') + scopix::OpenProject().Current->Header().Name;
     if (scopix::OpenProject().AdjustMode)
         caption += QStringLiteral(" (Режим настройки)");
     setWindowTitle(caption);
@@ -392,7 +394,7 @@ void TMainForm::HistoryReset()
 
 void TMainForm::MnemoListCleared()
 {
-    m_current = nullptr;
+    scopix::OpenProject().Current = nullptr;
     m_mnemos->clear();
 }
 
@@ -411,15 +413,15 @@ void TMainForm::MnemoAdded(const TMnemoListEntry &entry)
 
 QUuid TMainForm::CurrentMnemoID() const
 {
-    return m_current ? m_current->ID() : QUuid();
+    return scopix::OpenProject().Current ? scopix::OpenProject().Current->ID() : QUuid();
 }
 
 void TMainForm::CurrentMnemoLeftTree()
 {
-    if (!m_current)
+    if (!scopix::OpenProject().Current)
         return;
-    m_current->UnloadMnemo();
-    m_current = nullptr;
+    scopix::OpenProject().Current->UnloadMnemo();
+    scopix::OpenProject().Current = nullptr;
     UpdateCaption();
 }
 
@@ -567,17 +569,17 @@ bool TMainForm::OpenProject(const QString &file)
 
 bool TMainForm::AskSaveCurrentMnemo()
 {
-    if (!m_current || !m_current->Modified())
+    if (!scopix::OpenProject().Current || !scopix::OpenProject().Current->Modified())
         return true;
     const auto answer =
         Ask(QStringLiteral("Мнемосхема изменена"),
-            QStringLiteral("Мнемосхема ") + Quoted(m_current->Header().Name) +
+            QStringLiteral("Мнемосхема ") + Quoted(scopix::OpenProject().Current->Header().Name) +
                 QStringLiteral(" была изменена\n\rСохранить изменения ?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
-        return m_current->SaveMnemo();
+        return scopix::OpenProject().Current->SaveMnemo();
     return true;
 }
 
@@ -621,7 +623,7 @@ bool TMainForm::CloseProject(bool askToSave)
     step([&] { m_subs.UnloadExtensions(); });
     step([&] { m_subs.ReleasePackages(); });
     step([&] {
-        m_current = nullptr;
+        scopix::OpenProject().Current = nullptr;
         m_tree.Empty();
         RebuildTree();
     });
@@ -685,11 +687,11 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     if (!node || !node->IsMnemo())
         return false;
     TMnemo *m = m_mnemos->FindByGUID(node->entry.ID);
-    if (!m || m == m_current)
+    if (!m || m == scopix::OpenProject().Current)
         return false;
     if (m_treeForm)
         m_treeForm->Select(node);
-    TMnemo *previous = m_current;
+    TMnemo *previous = scopix::OpenProject().Current;
     if (previous) {
         if (previous->Modified()) {
             const auto answer =
@@ -711,9 +713,10 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
         if (x->LoadAge() > 0 && !x->Header().NeverUnload)
             x->SetLoadAge(std::min(x->LoadAge() + 1, 2147483637));
     }
-    m_current = m; // the mnemo places itself in the scroll box as the current one
+    scopix::OpenProject().Current =
+        m; // the mnemo places itself in the scroll box as the current one
     if (!m->ShowMnemo(false)) {
-        m_current = previous;
+        scopix::OpenProject().Current = previous;
         m->ShowLoadErrors();
         if (previous)
             previous->ShowMnemo(false);
@@ -734,7 +737,7 @@ void TMainForm::ShowStartMnemo()
 {
     if (TTreeNode *n = m_tree.FirstShownMnemo(Settings().LastLoadedMnemoID))
         ShowMnemoNode(n);
-    if (m_current)
+    if (scopix::OpenProject().Current)
         return;
     for (TTreeNode *n : m_tree.ShownNodes()) {
         if (!n->IsMnemo())

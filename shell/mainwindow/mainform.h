@@ -53,7 +53,7 @@ public:
     void SetTreeForm(TProjectTreeForm *form);
     TProjectTreeModel &Tree() { return m_tree; }
     TMnemoList &Mnemos() { return *m_mnemos; }
-    TMnemo *CurrentMnemo() const { return m_current; }
+    TMnemo *CurrentMnemo() const { return scopix::OpenProject().Current; }
     const TTreeNode *CurrentTreeNode() const;
     // Every status text shown, in order (diagnostics and tests).
     const QStringList &StatusLog() const { return m_statusLog; }
@@ -100,7 +100,10 @@ public:
     // TMnemoShell: every call answered here.
     TMnemoProjectOptions Options() const override;
     bool AdjustMode() const override { return scopix::OpenProject().AdjustMode; }
-    bool IsCurrent(const TMnemo *mnemo) const override { return mnemo == m_current; }
+    bool IsCurrent(const TMnemo *mnemo) const override
+    {
+        return mnemo == scopix::OpenProject().Current;
+    }
     QScrollArea *ScrollBox() const override { return m_scrollBox; }
     void ShowStatus(const QString &text) override { ShowStatusText(text); }
     void ShowModeGlyph(ModeGlyph glyph) override;
@@ -160,7 +163,6 @@ private:
     QPointer<TProjectTreeForm> m_treeForm;
     TViewSettings m_viewSettings;
     RecentProjects m_recent;
-    TMnemo *m_current = nullptr;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
     QLabel *m_statusLabel;

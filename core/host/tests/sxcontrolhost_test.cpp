@@ -201,12 +201,14 @@ TEST_F(HostTest, PlaybackServiceSetsAndClearsThePlaybackFlag)
 {
     host.StartPlaybackMode(); // no current mnemo: nothing starts
     EXPECT_FALSE(host.IsPlaybackMode());
-    env.currentMnemo = QUuid::createUuid();
+    CurrentMnemo current;
     host.StartPlaybackMode();
-    EXPECT_EQ(env.playbackStarts, 1);
+    EXPECT_EQ(current.workers, 1);
+    EXPECT_TRUE(current.mnemo.InPlayback());
     EXPECT_TRUE(host.IsPlaybackMode());
     EXPECT_TRUE(scopix::PlaybackMode());
     host.StopPlaybackMode();
+    EXPECT_FALSE(current.mnemo.InPlayback());
     EXPECT_FALSE(host.IsPlaybackMode());
 }
 
