@@ -32,17 +32,6 @@ constexpr std::uint8_t SampleAlarmState = 4;
 // What the OPC client makes of a value that is not a number.
 constexpr std::uint8_t NotFiniteState = PasspStateBadValue;
 
-// Far-off positions are kept in a range an integer holds.
-int RoundScaled(double v)
-{
-    constexpr double Far = 1e9;
-    if (!(v > -Far))
-        v = -Far;
-    if (v > Far)
-        v = Far;
-    return sx::RoundHalfEven(v);
-}
-
 } // namespace
 
 QString TimeStampText(TFileTime stamp, float value)
@@ -268,7 +257,7 @@ void TJQHistogram::PasspsChanged(TPasGroup, const TGetPasspFunc &,
             setPosTextSuffix(PercentSuffix);
         }
         const double span = double(m_scaleMax) - m_scaleMin;
-        const int p = RoundScaled((double(v) - m_scaleMin) * max() / span);
+        const int p = RoundPosition((double(v) - m_scaleMin) * max() / span);
         setMidl(m_savedMidl);
         setDMid(m_savedDMid);
         if (p < min()) {

@@ -13,20 +13,15 @@
 
 namespace duplexhist {
 
-namespace {
-
-// Far-off positions are kept in a range an integer holds; they still lie off the control.
 int RoundPosition(double v)
 {
-    constexpr double Far = 1e7;
+    constexpr double Far = 1e9;
     if (!(v > -Far))
         v = -Far;
     if (v > Far)
         v = Far;
     return sx::RoundHalfEven(v);
 }
-
-} // namespace
 
 QColor ResolveColor(WinColor color, const QPalette &pal)
 {

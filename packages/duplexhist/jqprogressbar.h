@@ -27,6 +27,10 @@ inline constexpr WinColor clWindowText = static_cast<WinColor>(0x80000008);
 // A colour number as RGB; system colours come from pal.
 QColor ResolveColor(WinColor color, const QPalette &pal);
 
+// Rounded to the even neighbour; values past +-1e9 (or not a number) are held
+// there first, so that far-off positions still fit an integer.
+int RoundPosition(double v);
+
 // number * numerator / denominator, a half rounded away from zero.
 int MulDiv(int number, int numerator, int denominator);
 
