@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -107,6 +108,13 @@ TEST_F(DuplexHistPackage, ACallbackRefusalIsAFailure)
     EXPECT_FALSE(reg(&RecordClass, &host));
     EXPECT_EQ(g_reg.calls, 1);
     EXPECT_FALSE(reg(nullptr, &host));
+}
+
+TEST_F(DuplexHistPackage, AnExceptionDuringRegistrationIsAFailure)
+{
+    auto throwing = [](QUuid, TMOClassRef, const char *, const char *, const QIcon *,
+                       const char *) -> bool { throw std::runtime_error("callback failed"); };
+    EXPECT_FALSE(reg(throwing, nullptr));
 }
 
 TEST_F(DuplexHistPackage, ObjectComesFromTheRegisteredClass)
