@@ -8,6 +8,7 @@
 #include "passpstore.h"
 #include "passpwrite.h"
 #include "projectoptions.h"
+#include "projecttreeform.h"
 #include "remoteproxy.h"
 #include "startup.h"
 #include "sxcontrolhost.h"
@@ -28,7 +29,7 @@ namespace scopix {
 
 namespace {
 
-const QString NoSuchMnemo = QStringLiteral("Нет мнемосхемы с таким идентификатором");
+const QString &NoSuchMnemo = TProjectTreeForm::NoSuchMnemo;
 
 TMnemo *MnemoOf(TMainForm *form, const QUuid &id)
 {
@@ -50,13 +51,6 @@ QList<TTreeNode *> ShownMnemoNodes(TMainForm *form)
         if (n->IsMnemo())
             nodes << n;
     return nodes;
-}
-
-// The list entry is what the tree read; a loaded mnemo may have been renamed since.
-QString NameOf(TMainForm *form, const TTreeNode *node)
-{
-    const TMnemo *m = MnemoOf(form, node->entry.ID);
-    return m ? m->Header().Name : node->entry.Name;
 }
 
 std::unique_ptr<TMainFormHostEnvironment> &AttachedEnvironment()
@@ -135,8 +129,8 @@ void TMainFormHostEnvironment::FillStationList(QStringList &list)
 
 QString TMainFormHostEnvironment::MnemoName(const QUuid &id)
 {
-    const TTreeNode *n = NodeOf(m_form, id);
-    return n ? NameOf(m_form, n) : NoSuchMnemo;
+    return m_form && m_form->TreeForm() ? m_form->TreeForm()->GetMnemoNameByMnemoID(id)
+                                        : NoSuchMnemo;
 }
 
 QString TMainFormHostEnvironment::MnemoComments(const QUuid &id)
@@ -156,7 +150,7 @@ QString TMainFormHostEnvironment::FullMnemoName(const QUuid &id)
     QString path;
     for (const TTreeNode *p = n->parent; p && p->parent; p = p->parent)
         path.prepend(p->text + QLatin1Char('\\'));
-    return path + NameOf(m_form, n);
+    return path + m_form->TreeForm()->GetMnemoNameByMnemoID(id);
 }
 
 bool TMainFormHostEnvironment::MnemoExists(const QUuid &id)
@@ -172,15 +166,8 @@ bool TMainFormHostEnvironment::IsMnemoVisible(const QUuid &id)
 
 void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
 {
-    if (!MnemoOf(m_form, id))
-        return;
-    // Pop-up mnemos have no window of their own yet: a run-mode tree does not
-    // show them, so they are not shown.
-    for (TTreeNode *n : ShownMnemoNodes(m_form))
-        if (n->entry.ID == id) {
-            m_form->RunAction([form = m_form, n] { form->ShowMnemoNode(n); });
-            return;
-        }
+    if (m_form && m_form->TreeForm())
+        m_form->RunAction([tree = m_form->TreeForm(), id] { tree->TryShowMnemo(id); });
 }
 
 QUuid TMainFormHostEnvironment::PrevMnemo(const QUuid &id)

@@ -6,11 +6,13 @@
 #include "log.h"
 #include "messages.h"
 #include "mnemobind.h"
+#include "navigation.h"
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
 #include "startup.h"
 #include "sysservices.h"
+#include "zoomactions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 
 #include <stdexcept>
@@ -95,6 +98,10 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     resize(1024, 768);
 
     m_scrollBox = new QScrollArea(this);
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    QFont boxFont(QStringLiteral("Arial"));
+    boxFont.setPixelSize(13);
+    m_scrollBox->setFont(boxFont);
     m_mnemoHost = new QWidget;
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
@@ -130,6 +137,8 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     });
     menu->addSeparator();
     m_exit = action(QStringLiteral("Выход"), [this] { close(); });
+    RegisterNavigationActions();
+    SetTreeForm(new TProjectTreeForm(m_tree, this));
 
     ShellState().FirstStart = true;
     UpdateCaption();
@@ -155,11 +164,34 @@ TMainForm::~TMainForm()
 
 void TMainForm::SetTreeForm(TProjectTreeForm *form)
 {
+    if (m_treeForm && m_treeForm != form)
+        delete m_treeForm;
     m_treeForm = form;
     if (form) {
-        form->onShowMnemo = [this](TTreeNode *n) { RunAction([this, n] { ShowMnemoNode(n); }); };
+        form->SetShell(this);
+        form->onShowMnemo = [this, form](TTreeNode *n) {
+            RunAction([form, n] {
+                form->Select(n);
+                form->ShowMnemoAction();
+            });
+        };
         form->onCloseRequested = [this] { m_projectTreeAction->trigger(); };
     }
+}
+
+void TMainForm::RegisterNavigationActions()
+{
+    // Plain actions of the window until the main action table takes them.
+    m_nav = new TMnemoNavigation(*this);
+    m_zoom = new TZoomActions(*m_scrollBox, *m_scrollBox,
+                              [] { return scopix::OpenProject().Current; });
+    addActions(m_nav->Actions());
+    addActions(m_zoom->Actions());
+    for (QAction *a : m_zoom->Actions())
+        connect(a, &QAction::triggered, this, [this] { m_zoom->UpdateActions(); });
+    // Until the magnifier tool bar exists the scale label sits in the status bar.
+    statusBar()->addPermanentWidget(m_zoom->CurrentScaleLabel());
+    m_scrollBox->installEventFilter(this);
 }
 
 void TMainForm::ProjectTreeActionExecute()
@@ -260,20 +292,18 @@ void TMainForm::EndBusy()
 
 void TMainForm::ShowScaleLabel(const QString &text)
 {
-    // The scale label belongs to the tool bar, which is not built yet.
-    Q_UNUSED(text);
+    m_zoom->CurrentScaleLabel()->setText(text);
+    m_zoom->UpdateActions();
 }
 
 void TMainForm::SetZoomMenu(bool on)
 {
-    // The zoom menu is not built yet.
-    Q_UNUSED(on);
+    m_zoom->SetZoomMenu(on);
 }
 
 void TMainForm::SetPanning(bool on)
 {
-    // The panning indicator of the tool bar is not built yet.
-    Q_UNUSED(on);
+    m_zoom->SetPanning(on);
 }
 
 void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
@@ -388,7 +418,76 @@ void TMainForm::ApplyOptionsToWindow()
 
 void TMainForm::HistoryReset()
 {
-    // The navigation history (back and forward) is not built yet.
+    if (m_treeForm)
+        m_treeForm->HistoryReset();
+}
+
+// TProjectTreeShell
+
+bool TMainForm::CheckRight(const QString &right)
+{
+    return m_subs.CheckRight(right);
+}
+
+bool TMainForm::SaveCurrentMnemo()
+{
+    // The mode switch's save routine takes this over when it lands.
+    TMnemo *m = scopix::OpenProject().Current;
+    return !m || m->SaveMnemo();
+}
+
+bool TMainForm::PasspWriteInProgress()
+{
+    return m_subs.PasspWriteInProgress();
+}
+
+void TMainForm::CurrentMnemoChanged()
+{
+    if (TMnemo *m = scopix::OpenProject().Current) {
+        m->move(0, 0);
+        m_mnemoHost->resize(m->size());
+    }
+    m_nav->PrevNextMnemoActionUpdate();
+    m_zoom->UpdateActions();
+    UpdateCaption();
+}
+
+void TMainForm::FillObjectsTree(TMnemo *mnemo)
+{
+    // The objects tree is not built yet.
+    Q_UNUSED(mnemo);
+}
+
+void TMainForm::EnableHistoryActions(bool back, bool forward)
+{
+    m_nav->BackMnemoAction()->setEnabled(back);
+    m_nav->ForwardMnemoAction()->setEnabled(forward);
+}
+
+void TMainForm::NotifyExtensions(int code)
+{
+    // Extension packages are not built yet: nobody to tell.
+    Q_UNUSED(code);
+}
+
+bool TMainForm::OpenInPopUpWindow(const TMnemo &mnemo)
+{
+    // Pop-up mnemo windows are not built yet: none is open.
+    Q_UNUSED(mnemo);
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll box's client follows the current mnemo's size (zoom).
+    if (event->type() == QEvent::Resize && watched == scopix::OpenProject().Current)
+        m_mnemoHost->resize(scopix::OpenProject().Current->size());
+    if ((event->type() == QEvent::Resize &&
+         (watched == scopix::OpenProject().Current || watched == m_scrollBox)) ||
+        event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        if (m_zoom)
+            m_zoom->UpdateActions();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // TProjectTreeHost
@@ -410,6 +509,7 @@ void TMainForm::MnemoAdded(const TMnemoListEntry &entry)
     h.PopUp = entry.PopUp;
     h.AutoLoad = entry.AutoLoad;
     m->hide();
+    m->installEventFilter(this);
 }
 
 QUuid TMainForm::CurrentMnemoID() const
@@ -423,7 +523,9 @@ void TMainForm::CurrentMnemoLeftTree()
         return;
     scopix::OpenProject().Current->UnloadMnemo();
     scopix::OpenProject().Current = nullptr;
-    UpdateCaption();
+    CurrentMnemoChanged();
+    m_nav->PrevNextMnemoActionExecute(m_nav->NextMnemoAction());
+    NotifyExtensions(3);
 }
 
 void TMainForm::UpdateEntry(TMnemoListEntry &entry)
@@ -624,9 +726,13 @@ bool TMainForm::CloseProject(bool askToSave)
     step([&] { m_subs.UnloadExtensions(); });
     step([&] { m_subs.ReleasePackages(); });
     step([&] {
+        m_nav->StopAutoMnemoChange();
         scopix::OpenProject().Current = nullptr;
         m_tree.Empty();
         RebuildTree();
+        if (m_treeForm)
+            m_treeForm->HistoryClear();
+        CurrentMnemoChanged();
     });
     step([&] { m_mnemos->clear(); });
     if (!st.FirstStart) {
@@ -683,71 +789,9 @@ void TMainForm::LoadAutoLoadMnemos()
     s.LastLoadedMnemoID = start;
 }
 
-bool TMainForm::ShowMnemoNode(TTreeNode *node)
-{
-    if (!node || !node->IsMnemo())
-        return false;
-    TMnemo *m = m_mnemos->FindByGUID(node->entry.ID);
-    if (!m || m == scopix::OpenProject().Current)
-        return false;
-    if (m_treeForm)
-        m_treeForm->Select(node);
-    TMnemo *previous = scopix::OpenProject().Current;
-    if (previous) {
-        if (previous->Modified()) {
-            const auto answer =
-                Ask(QStringLiteral("Мнемосхема изменена"),
-                    QStringLiteral("Мнемосхема ") + Quoted(previous->Header().Name) +
-                        QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-            if (answer == QMessageBox::Cancel)
-                return false;
-            if (answer == QMessageBox::Yes && !previous->SaveMnemo())
-                return false;
-            if (answer == QMessageBox::No)
-                previous->SetLoadAge(-1);
-        }
-        previous->HideMnemo();
-    }
-    for (int i = 0; i < m_mnemos->count(); ++i) {
-        TMnemo *x = m_mnemos->GetItem(i);
-        if (x->LoadAge() > 0 && !x->Header().NeverUnload)
-            x->SetLoadAge(std::min(x->LoadAge() + 1, 2147483637));
-    }
-    scopix::OpenProject().Current =
-        m; // the mnemo places itself in the scroll box as the current one
-    if (!m->ShowMnemo(false)) {
-        scopix::OpenProject().Current = previous;
-        m->ShowLoadErrors();
-        if (previous)
-            previous->ShowMnemo(false);
-        return false;
-    }
-    if (!m->Header().PopUp)
-        Settings().LastLoadedMnemoID = m->ID();
-    m->move(0, 0);
-    m_mnemoHost->resize(m->size());
-    m->SetAdjustMode(scopix::OpenProject().AdjustMode);
-    UpdateCaption();
-    if (m_treeForm)
-        m_treeForm->UpdateStyles(CurrentTreeNode());
-    return true;
-}
-
 void TMainForm::ShowStartMnemo()
 {
-    if (TTreeNode *n = m_tree.FirstShownMnemo(Settings().LastLoadedMnemoID))
-        ShowMnemoNode(n);
-    if (scopix::OpenProject().Current)
-        return;
-    for (TTreeNode *n : m_tree.ShownNodes()) {
-        if (!n->IsMnemo())
-            continue;
-        if (m_treeForm && m_treeForm->SelectedNode() == n)
-            return;
-        ShowMnemoNode(n);
-        return;
-    }
+    m_nav->ShowStartMnemo();
 }
 
 void TMainForm::StartTimerTimer()
@@ -792,6 +836,7 @@ void TMainForm::StartTimerTimer()
     WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
              QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
+    m_nav->StartAutoMnemoChange();
     st.FirstStart = false;
     if (QWidget *splash = Process().splash)
         splash->deleteLater();
@@ -817,6 +862,7 @@ void TMainForm::ProjectOpened()
     WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
              QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
+    m_nav->StartAutoMnemoChange();
 }
 
 void TMainForm::SwitchToProject(const QString &file)

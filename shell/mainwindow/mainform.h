@@ -7,6 +7,7 @@
 #include "openproject.h"
 #include "projectfile.h"
 #include "projectoptions.h"
+#include "projecttreeform.h"
 #include "projecttreemodel.h"
 #include "subsystems.h"
 
@@ -25,7 +26,8 @@ class QScrollArea;
 namespace scopix {
 
 class Registry;
-class TProjectTreeForm;
+class TMnemoNavigation;
+class TZoomActions;
 
 // Process-wide shell state, main thread only. The open project's file, names
 // and mode are the project object's (OpenProject()).
@@ -42,7 +44,10 @@ TShellState &ShellState();
 void SetHint(QAction *action, const QString &hint);
 QString Hint(const QAction *action);
 
-class TMainForm : public QMainWindow, public TMnemoShell, public TProjectTreeHost
+class TMainForm : public QMainWindow,
+                  public TMnemoShell,
+                  public TProjectTreeHost,
+                  public TProjectTreeShell
 {
     Q_OBJECT
 public:
@@ -50,7 +55,11 @@ public:
               TMnemoObjectFactory *factory = nullptr, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // The window has a tree window of its own; tests may hand it another.
     void SetTreeForm(TProjectTreeForm *form);
+    TProjectTreeForm *TreeForm() const { return m_treeForm; }
+    TMnemoNavigation &Navigation() const { return *m_nav; }
+    TZoomActions &Zoom() const { return *m_zoom; }
     TProjectTreeModel &Tree() { return m_tree; }
     TMnemoList &Mnemos() { return *m_mnemos; }
     TMnemo *CurrentMnemo() const { return scopix::OpenProject().Current; }
@@ -72,8 +81,6 @@ public:
     void ProjectOpened();
     void LoadAutoLoadMnemos();
     void ShowStartMnemo();
-    // The tree's show action for one node; false when nothing was shown.
-    bool ShowMnemoNode(TTreeNode *node);
     void StartTimerTimer();
     void UpdateCaption();
 
@@ -132,8 +139,22 @@ public:
 
     void ShowStatusText(const QString &text);
 
+    // TProjectTreeShell: every call answered here.
+    bool CheckRight(const QString &right) override;
+    bool SaveCurrentMnemo() override;
+    bool PasspWriteInProgress() override;
+    QScrollArea *MnemoScrollBox() override { return m_scrollBox; }
+    void CurrentMnemoChanged() override;
+    void FillObjectsTree(TMnemo *mnemo) override;
+    void EnableHistoryActions(bool back, bool forward) override;
+    void NotifyExtensions(int code) override;
+    QString StatusPanelText() override { return StatusText(); }
+    void SetStatusPanelText(const QString &text) override { ShowStatusText(text); }
+    bool OpenInPopUpWindow(const TMnemo &mnemo) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // TProjectTreeHost
@@ -154,6 +175,8 @@ private:
     void RebuildTree();
     QString MnemoListFile() const;
     void ApplyOptionsToWindow();
+    // The navigation and zoom commands as plain actions of the window.
+    void RegisterNavigationActions();
 
     Registry &m_registry;
     TProjectSubsystems &m_subs;
@@ -161,6 +184,8 @@ private:
     std::unique_ptr<TMnemoList> m_mnemos;
     TProjectTreeModel m_tree;
     QPointer<TProjectTreeForm> m_treeForm;
+    TMnemoNavigation *m_nav = nullptr;
+    TZoomActions *m_zoom = nullptr;
     TViewSettings m_viewSettings;
     RecentProjects m_recent;
     QScrollArea *m_scrollBox;

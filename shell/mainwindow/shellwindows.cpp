@@ -10,7 +10,7 @@ MainWindows CreateShellWindows(Registry &registry)
     static TProgramSubsystems subsystems;
     auto *main = new TMainForm(registry, subsystems);
     main->endsProgramOnClose = true;
-    auto *tree = new TProjectTreeForm(main->Tree(), main);
+    TProjectTreeForm *tree = main->TreeForm();
     tree->resize(255, 500);
     tree->FormCreate(registry);
     main->SetTreeForm(tree);

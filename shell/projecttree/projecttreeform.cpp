@@ -1,11 +1,16 @@
 #include "projecttreeform.h"
 
+#include "loadedmnemolimiter.h"
+#include "messages.h"
+#include "mnemo.h"
+#include "openproject.h"
 #include "projecttreeplacement.h"
 #include "settings.h"
 #include "sxforms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +20,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,7 +33,50 @@ namespace scopix {
 
 namespace {
 constexpr int NodeRole = Qt::UserRole + 1;
+
+// A mnemo of the project's list as the loaded-mnemo limit sees it.
+class LimitedMnemo : public TLimitedMnemo
+{
+public:
+    LimitedMnemo(TMnemo &m, TProjectTreeShell &shell) : m_mnemo(m), m_shell(shell) {}
+    int LoadAge() const override { return m_mnemo.LoadAge(); }
+    void SetLoadAge(int age) override { m_mnemo.SetLoadAge(age); }
+    bool NeverUnload() const override { return m_mnemo.Header().NeverUnload; }
+    bool PopUp() const override { return m_mnemo.Header().PopUp; }
+    bool OpenInPopUpWindow() const override { return m_shell.OpenInPopUpWindow(m_mnemo); }
+    void Unload() override { m_mnemo.UnloadMnemo(); }
+    TMnemo &Mnemo() const { return m_mnemo; }
+
+private:
+    TMnemo &m_mnemo;
+    TProjectTreeShell &m_shell;
+};
+
+// The scroll box paints nothing between hiding one mnemo and showing the next.
+class UpdatesLock
+{
+public:
+    explicit UpdatesLock(QWidget *w) : m_w(w)
+    {
+        if (m_w)
+            m_w->setUpdatesEnabled(false);
+    }
+    ~UpdatesLock()
+    {
+        if (m_w)
+            m_w->setUpdatesEnabled(true);
+    }
+    UpdatesLock(const UpdatesLock &) = delete;
+    UpdatesLock &operator=(const UpdatesLock &) = delete;
+
+private:
+    QWidget *m_w;
+};
+
 } // namespace
+
+const QString TProjectTreeForm::NoSuchMnemo =
+    QStringLiteral("Нет мнемосхемы с таким идентификатором");
 
 QIcon TProjectTreeForm::NodeImage(int index)
 {
@@ -91,6 +141,8 @@ TProjectTreeForm::TProjectTreeForm(TProjectTreeModel &model, QWidget *parent)
     m_comments->setFont(small);
     layout->addWidget(m_comments);
     setModeTexts();
+    m_timer.setInterval(3000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { TimerTimer(); });
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
@@ -293,6 +345,179 @@ void TProjectTreeForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// ---- showing mnemos ----
+
+QString TProjectTreeForm::LoadTimeText(qint64 ms)
+{
+    return QStringLiteral(" Мнемосхема загружена за ") +
+           QString::number(double(ms) / 1000, 'g', 15) + QStringLiteral(" сек");
+}
+
+bool TProjectTreeForm::ShowMnemoAction()
+{
+    TOpenProject &project = OpenProject();
+    TTreeNode *node = SelectedNode();
+    if (!node || !node->parent || !node->IsMnemo() || !project.Mnemos())
+        return false;
+    TMnemoList &list = *project.Mnemos();
+    TMnemo *mnemo = list.FindByGUID(node->entry.ID);
+    if (!mnemo || mnemo == project.Current)
+        return false;
+    if (mnemo->Header().Engineering && !m_shell->CheckRight(QStringLiteral("EngMnem")))
+        return false;
+
+    TMnemo *previous = project.Current;
+    if (previous) {
+        if (previous->Modified()) {
+            const auto answer =
+                Ask(QStringLiteral("Мнемосхема изменена"),
+                    QStringLiteral("Мнемосхема \"") + previous->Header().Name +
+                        QStringLiteral("\" была изменена\n\rСохранить изменения ?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+                return false;
+            if (answer == QMessageBox::Yes && !m_shell->SaveCurrentMnemo())
+                return false;
+            if (answer == QMessageBox::No) {
+                // Dropped edits must not stay loaded (a NeverStop mnemo would
+                // poll on), unless a write may be using its records.
+                if (m_shell->PasspWriteInProgress())
+                    previous->SetLoadAge(-1);
+                else
+                    previous->UnloadMnemo();
+            }
+        }
+        previous->HideMnemo();
+    }
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::vector<LimitedMnemo> limited;
+    limited.reserve(size_t(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        limited.emplace_back(*list.GetItem(i), *m_shell);
+    std::vector<TLimitedMnemo *> all;
+    const TLimitedMnemo *limitedCurrent = nullptr;
+    const TLimitedMnemo *limitedPrevious = nullptr;
+    for (LimitedMnemo &l : limited) {
+        all.push_back(&l);
+        if (&l.Mnemo() == mnemo)
+            limitedCurrent = &l;
+        if (&l.Mnemo() == previous)
+            limitedPrevious = &l;
+    }
+    LoadedMnemoLimiter::Age(all);
+
+    bool shown = false;
+    {
+        QScrollArea *box = m_shell->MnemoScrollBox();
+        UpdatesLock lock(box);
+        // The mnemo places itself in the scroll box as the current one.
+        project.Current = mnemo;
+        shown = mnemo->ShowMnemo(false);
+        if (shown) {
+            m_shell->FillObjectsTree(nullptr);
+            if (!mnemo->Header().PopUp)
+                Settings().LastLoadedMnemoID = mnemo->ID();
+            m_shell->CurrentMnemoChanged();
+            UpdateStyles(node);
+            if (QTreeWidgetItem *item = ItemOf(node))
+                m_tree->scrollToItem(item);
+            const QPoint scroll = box ? QPoint(box->horizontalScrollBar()->value(),
+                                               box->verticalScrollBar()->value())
+                                      : QPoint();
+            mnemo->SetAdjustMode(project.AdjustMode);
+            m_shell->FillObjectsTree(mnemo);
+            if (box) {
+                box->verticalScrollBar()->setValue(scroll.y());
+                box->horizontalScrollBar()->setValue(scroll.x());
+            }
+            m_history.Record(mnemo->ID());
+            UpdateHistoryActions();
+            m_shell->NotifyExtensions(3);
+        } else {
+            project.Current = previous;
+            mnemo->ShowLoadErrors();
+            if (previous)
+                previous->ShowMnemo(false);
+            m_shell->CurrentMnemoChanged();
+        }
+    }
+    LoadedMnemoLimiter::Run(all, project.Current == mnemo ? limitedCurrent : limitedPrevious,
+                            limitedPrevious, Settings().MaxLoadedMnemoQuan,
+                            m_shell->PasspWriteInProgress());
+    LoadedMnemoLimiter::CapAges(all);
+    if (shown) {
+        m_timer.stop();
+        m_loadTimeText = LoadTimeText(elapsed.elapsed());
+        m_shell->SetStatusPanelText(m_loadTimeText);
+        m_timer.start();
+    }
+    return shown;
+}
+
+void TProjectTreeForm::TimerTimer()
+{
+    if (!m_loadTimeText.isNull() && m_shell->StatusPanelText() == m_loadTimeText)
+        m_shell->SetStatusPanelText(QString());
+    m_loadTimeText = QString();
+}
+
+void TProjectTreeForm::UpdateHistoryActions()
+{
+    m_shell->EnableHistoryActions(m_history.CanBack(), m_history.CanForward());
+}
+
+void TProjectTreeForm::HistoryReset()
+{
+    m_history.Reset(OpenProject().Current ? OpenProject().Current->ID() : QUuid());
+    m_shell->EnableHistoryActions(false, false);
+}
+
+void TProjectTreeForm::HistoryClear()
+{
+    m_history.Clear();
+    m_shell->EnableHistoryActions(false, false);
+}
+
+void TProjectTreeForm::ClearFilter()
+{
+    m_filterBox->clearEditText();
+    if (m_model.Filter().isEmpty())
+        return;
+    m_model.SetFilter(QString());
+    const TMnemo *current = OpenProject().Current;
+    Rebuild(current ? m_model.FirstShownMnemo(current->ID()) : nullptr);
+}
+
+void TProjectTreeForm::TryShowMnemo(const QUuid &id)
+{
+    TMnemoList *list = OpenProject().Mnemos();
+    if (id.isNull() || !list || !list->FindByGUID(id))
+        return;
+    // Pop-up mnemos have no window of their own yet: a run-mode tree does not
+    // show them, so they are not shown.
+    const QList<TTreeNode *> nodes = m_model.ShownNodes();
+    for (qsizetype i = 1; i < nodes.size(); ++i)
+        if (nodes.at(i)->IsMnemo() && nodes.at(i)->entry.ID == id) {
+            Select(nodes.at(i));
+            ShowMnemoAction();
+            return;
+        }
+    m_tree->clearSelection();
+}
+
+QString TProjectTreeForm::GetMnemoNameByMnemoID(const QUuid &id) const
+{
+    const TTreeNode *n = id.isNull() ? nullptr : m_model.FindMnemo(id);
+    if (!n)
+        return NoSuchMnemo;
+    // The list entry is what the tree read; a loaded mnemo may have been renamed since.
+    const TMnemoList *list = OpenProject().Mnemos();
+    const TMnemo *m = list ? list->FindByGUID(id) : nullptr;
+    return m ? m->Header().Name : n->entry.Name;
 }
 
 } // namespace scopix

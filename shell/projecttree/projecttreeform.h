@@ -2,10 +2,12 @@
 
 // The project tree window: a thin view over TProjectTreeModel.
 
+#include "mnemohistory.h"
 #include "projecttreemodel.h"
 
 #include <QHash>
 #include <QIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -14,13 +16,59 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class TMnemo;
+
 namespace scopix {
 
 class Registry;
+
+// What the tree's show action needs of the main window. The program
+// implements every call; tests derive from TNullProjectTreeShell.
+class TProjectTreeShell
+{
+public:
+    virtual ~TProjectTreeShell() = default;
+    virtual bool CheckRight(const QString &right) = 0;
+    // Yes to the save question: the current mnemo is saved; false when that failed.
+    virtual bool SaveCurrentMnemo() = 0;
+    virtual bool PasspWriteInProgress() = 0;
+    // The scroll box holding the current mnemo; nullptr when there is none.
+    virtual QScrollArea *MnemoScrollBox() = 0;
+    // The current mnemo changed: previous/next commands, caption.
+    virtual void CurrentMnemoChanged() = 0;
+    // The objects tree for the mnemo; nullptr empties it.
+    virtual void FillObjectsTree(TMnemo *mnemo) = 0;
+    virtual void EnableHistoryActions(bool back, bool forward) = 0;
+    virtual void NotifyExtensions(int code) = 0;
+    // Panel 1 of the status bar.
+    virtual QString StatusPanelText() = 0;
+    virtual void SetStatusPanelText(const QString &text) = 0;
+    virtual bool OpenInPopUpWindow(const TMnemo &mnemo) = 0;
+};
+
+class TNullProjectTreeShell : public TProjectTreeShell
+{
+public:
+    bool CheckRight(const QString &) override { return true; }
+    bool SaveCurrentMnemo() override { return true; }
+    bool PasspWriteInProgress() override { return false; }
+    QScrollArea *MnemoScrollBox() override { return nullptr; }
+    void CurrentMnemoChanged() override {}
+    void FillObjectsTree(TMnemo *) override {}
+    void EnableHistoryActions(bool, bool) override {}
+    void NotifyExtensions(int) override {}
+    QString StatusPanelText() override { return m_status; }
+    void SetStatusPanelText(const QString &text) override { m_status = text; }
+    bool OpenInPopUpWindow(const TMnemo &) override { return false; }
+
+private:
+    QString m_status;
+};
 
 class TProjectTreeForm : public QWidget
 {
@@ -43,6 +91,7 @@ public:
 
     TProjectTreeModel &Model() const { return m_model; }
     QTreeWidget *TreeView() const { return m_tree; }
+    QComboBox *FilterBox() const { return m_filterBox; }
     QTabWidget *PageControl() const { return m_pages; }
     QLabel *CommentsPanel() const { return m_comments; }
 
@@ -57,8 +106,37 @@ public:
     // The node images by index (roles fixed, pictures our own).
     static QIcon NodeImage(int index);
 
-    // The show action of the tree (double click, Enter).
+    // The show action of the tree (double click, Enter); the main window
+    // wraps ShowMnemoAction in its action gate.
     std::function<void(TTreeNode *)> onShowMnemo;
+
+    void SetShell(TProjectTreeShell *shell) { m_shell = shell ? shell : &m_noShell; }
+    // Shows the mnemo of the selected node: true when it became current.
+    bool ShowMnemoAction();
+    // Clears the load-time text when the status bar still shows it.
+    void TimerTimer();
+    QTimer &Timer() { return m_timer; }
+    // " Мнемосхема загружена за 1.234 сек"
+    static QString LoadTimeText(qint64 ms);
+    TMnemoHistory &History() { return m_history; }
+    const TMnemoHistory &History() const { return m_history; }
+    // History reset (the current mnemo the only entry) and clear; both set
+    // the main window's Back and Forward.
+    void HistoryReset();
+    void HistoryClear();
+    // Back and Forward enabled from the history position.
+    void UpdateHistoryActions();
+
+    // The filter text emptied and the filter applied at once.
+    void ClearFilter();
+
+    // Lookups of the host services.
+    // Selects the mnemo's first node of the shown tree and shows it; with no
+    // such node the selection is cleared and nothing is shown.
+    void TryShowMnemo(const QUuid &id);
+    // The mnemo's name, or "Нет мнемосхемы с таким идентификатором".
+    QString GetMnemoNameByMnemoID(const QUuid &id) const;
+    static const QString NoSuchMnemo;
     // The close button: the main window decides (it hides the tree).
     std::function<void()> onCloseRequested;
 
@@ -77,6 +155,11 @@ private:
     void setModeTexts();
 
     TProjectTreeModel &m_model;
+    TNullProjectTreeShell m_noShell;
+    TProjectTreeShell *m_shell = &m_noShell;
+    TMnemoHistory m_history;
+    QTimer m_timer;
+    QString m_loadTimeText; // the load-time text last put into the status bar
     QTabWidget *m_pages;
     QTreeWidget *m_tree;
     QPushButton *m_button;

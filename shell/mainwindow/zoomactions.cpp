@@ -1,0 +1,177 @@
+#include "zoomactions.h"
+
+#include "mnemo.h"
+#include "settings.h"
+#include "sxutils.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace scopix {
+
+TZoomState ZoomStateOf(const TMnemo *mnemo, const QScrollArea &box)
+{
+    TZoomState s;
+    const TSettings &set = Settings();
+    s.MaxMnemoScale = set.MaxMnemoScale;
+    s.MagnifierStep = set.MagnifierStep;
+    s.HBarVisible = box.horizontalScrollBar()->isVisible();
+    s.VBarVisible = box.verticalScrollBar()->isVisible();
+    s.Client = box.viewport()->size();
+    s.Box = box.size();
+    if (mnemo) {
+        s.HasMnemo = true;
+        s.Scale = mnemo->Scale();
+        s.Scaleable = mnemo->Header().Scaleable;
+        s.PopUp = mnemo->Header().PopUp;
+        s.Mnemo = mnemo->size();
+        s.Unscaled = QSize(mnemo->Header().Width, mnemo->Header().Height);
+    }
+    return s;
+}
+
+bool ScrollByWheel(QScrollArea &box, QWheelEvent &event, double scale)
+{
+    const bool horizontal = event.modifiers() & Qt::ControlModifier;
+    QScrollBar *bar = horizontal ? box.horizontalScrollBar() : box.verticalScrollBar();
+    if (!bar->isVisible()) {
+        event.ignore();
+        return false;
+    }
+    const QPoint angle = event.angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    bar->setValue(bar->value() - sx::RoundHalfEven(delta * scale));
+    event.accept();
+    return true;
+}
+
+void ZoomAround(TMnemo &mnemo, QScrollArea &box, QPoint p, double scale)
+{
+    const double old = mnemo.Scale() > 0 ? mnemo.Scale() : 1;
+    const QPointF kept((p.x() + box.horizontalScrollBar()->value()) / old,
+                       (p.y() + box.verticalScrollBar()->value()) / old);
+    mnemo.ZoomAt(p.x(), p.y(), false, scale);
+    // The view centres the kept point; the menu's point is where it was.
+    box.horizontalScrollBar()->setValue(sx::RoundHalfEven(kept.x() * mnemo.Scale() - p.x()));
+    box.verticalScrollBar()->setValue(sx::RoundHalfEven(kept.y() * mnemo.Scale() - p.y()));
+}
+
+TZoomActions::TZoomActions(QWidget &window, QScrollArea &box, std::function<TMnemo *()> current)
+    : QObject(&window), m_box(box), m_current(std::move(current))
+{
+    const auto action = [&](const QString &caption, QKeySequence key) {
+        auto *a = new QAction(caption, &window);
+        a->setShortcut(key);
+        a->setEnabled(false);
+        return a;
+    };
+    m_inc = action(QStringLiteral("Увеличить"), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    m_dec = action(QStringLiteral("Уменьшить"), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
+    m_real = action(QStringLiteral("100%"), QKeySequence(Qt::KeypadModifier | Qt::Key_Slash));
+    m_fit = action(QStringLiteral("По размеру окна"),
+                   QKeySequence(Qt::KeypadModifier | Qt::Key_Asterisk));
+    m_refresh = action(QStringLiteral("Перерисовать окно"), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    m_refresh->setEnabled(true);
+    connect(m_inc, &QAction::triggered, this, [this] { execute(&TZoomCommands::Inc); });
+    connect(m_dec, &QAction::triggered, this, [this] { execute(&TZoomCommands::Dec); });
+    connect(m_real, &QAction::triggered, this, [this] { execute(&TZoomCommands::Real); });
+    connect(m_fit, &QAction::triggered, this, [this] { execute(&TZoomCommands::BestFit); });
+    connect(m_refresh, &QAction::triggered, this, [this] {
+        if (TMnemo *m = m_current())
+            m->repaint();
+    });
+
+    m_menu = new QMenu(&box);
+    m_incItem = m_menu->addAction(QStringLiteral("Увеличить"));
+    m_decItem = m_menu->addAction(QStringLiteral("Уменьшить"));
+    m_realItem = m_menu->addAction(QStringLiteral("100 %"));
+    m_fitItem = m_menu->addAction(QStringLiteral("По размеру окна"));
+    connect(m_incItem, &QAction::triggered, this, [this] { itemClick(&TZoomCommands::Inc); });
+    connect(m_decItem, &QAction::triggered, this, [this] { itemClick(&TZoomCommands::Dec); });
+    connect(m_realItem, &QAction::triggered, this, [this] { itemClick(&TZoomCommands::Real); });
+    connect(m_fitItem, &QAction::triggered, this, [this] { itemClick(&TZoomCommands::BestFit); });
+    box.setContextMenuPolicy(Qt::NoContextMenu);
+    connect(&box, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &) { ScalePopupMenuPopup(QCursor::pos()); });
+
+    m_label = new QLabel;
+    QFont bold = m_label->font();
+    bold.setBold(true);
+    m_label->setFont(bold);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setToolTip(QStringLiteral("Текущий масштаб"));
+
+    box.installEventFilter(this);
+    box.viewport()->installEventFilter(this);
+}
+
+void TZoomActions::UpdateActions()
+{
+    const TZoomCommands c = ZoomRules(ZoomStateOf(m_current(), m_box));
+    m_inc->setEnabled(c.Inc.Enabled);
+    m_dec->setEnabled(c.Dec.Enabled);
+    m_real->setEnabled(c.Real.Enabled);
+    m_fit->setEnabled(c.BestFit.Enabled);
+}
+
+void TZoomActions::execute(TZoomCommand TZoomCommands::*which)
+{
+    TMnemo *m = m_current();
+    const TZoomCommand c = ZoomRules(ZoomStateOf(m, m_box)).*which;
+    if (m && c.Enabled)
+        m->SetScale(c.Asks);
+    UpdateActions();
+}
+
+void TZoomActions::itemClick(TZoomCommand TZoomCommands::*which)
+{
+    TMnemo *m = m_current();
+    const TZoomCommand c = ZoomRules(ZoomStateOf(m, m_box)).*which;
+    if (m && c.Enabled)
+        ZoomAround(*m, m_box, m_popupPoint, c.Asks);
+    UpdateActions();
+}
+
+void TZoomActions::SetZoomMenu(bool on)
+{
+    m_box.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+void TZoomActions::ScalePopupMenuPopup(const QPoint &global)
+{
+    // The point the menu opens at, not where the menu ends up near a screen edge.
+    m_popupPoint = m_box.viewport()->mapFromGlobal(global);
+    const TZoomCommands c = ZoomRules(ZoomStateOf(m_current(), m_box));
+    m_incItem->setEnabled(c.Inc.Enabled);
+    m_decItem->setEnabled(c.Dec.Enabled);
+    m_realItem->setEnabled(c.Real.Enabled);
+    m_fitItem->setEnabled(c.BestFit.Enabled);
+    m_menu->popup(global);
+}
+
+void TZoomActions::FormMouseWheel(QWheelEvent &event)
+{
+    TMnemo *m = m_current();
+    if (!m || m_panning) {
+        event.ignore();
+        return;
+    }
+    ScrollByWheel(m_box, event, m->Scale());
+}
+
+bool TZoomActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QObject::eventFilter(watched, event);
+    // The box never scrolls by its own steps; an unhandled wheel goes on to the window.
+    if (watched == m_box.viewport())
+        FormMouseWheel(*static_cast<QWheelEvent *>(event));
+    return true;
+}
+
+} // namespace scopix
