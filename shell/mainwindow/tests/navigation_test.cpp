@@ -12,12 +12,18 @@
 #include "startup.h"
 #include "subsystems.h"
 #include "testsupport.h"
+#include "zoomactions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 // Showing mnemos through the tree's show action and moving between them with
@@ -403,4 +409,74 @@ TEST_F(Navigation, BackspaceIsTheFilterTextsWhileTheFilterBoxHasTheFocus)
               QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Left)}));
     Nav().FocusChanged(Tree().TreeView());
     EXPECT_EQ(Nav().BackMnemoAction()->shortcuts().size(), 2);
+}
+
+TEST_F(Navigation, ZoomByTheNumericPadTheScaleMenuAndTheWheel)
+{
+    form->resize(500, 400);
+    form->show();
+    form->activateWindow();
+    Open();
+    ASSERT_TRUE(test::WaitFor([&] { return form->isActiveWindow(); }, 2000));
+    TMnemo *a = Mnemo(A);
+    QScrollArea *box = form->ScrollBox();
+    EXPECT_EQ(box->contextMenuPolicy(), Qt::CustomContextMenu); // run mode, scaleable
+    TZoomActions &zoom = form->Zoom();
+    EXPECT_TRUE(zoom.ScaleIncAction()->isEnabled());
+    EXPECT_FALSE(zoom.Scale100Action()->isEnabled());
+
+    QTest::keyClick(form.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(a->Scale(), 1.5);
+    EXPECT_EQ(zoom.CurrentScaleLabel()->text(), "150%");
+    EXPECT_EQ(box->widget()->size(), QSize(600, 450));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(zoom.Scale100Action()->isEnabled());
+    EXPECT_TRUE(zoom.ScaleDecAction()->isEnabled());
+
+    // The scale menu near the lower edge: the mnemo point under it stays there.
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const QPoint p(120, box->viewport()->height() - 8);
+    const auto mnemoPoint = [&] {
+        return QPointF((p.x() + box->horizontalScrollBar()->value()) / a->Scale(),
+                       (p.y() + box->verticalScrollBar()->value()) / a->Scale());
+    };
+    const QPointF before = mnemoPoint();
+    zoom.ScalePopupMenuPopup(box->viewport()->mapToGlobal(p));
+    EXPECT_EQ(zoom.PopupPoint(), p);
+    QAction *inc = zoom.ScalePopupMenu()->actions().at(0);
+    EXPECT_TRUE(inc->isEnabled());
+    inc->trigger();
+    zoom.ScalePopupMenu()->hide();
+    EXPECT_DOUBLE_EQ(a->Scale(), 2.0);
+    const QPointF after = mnemoPoint();
+    EXPECT_NEAR(after.x(), before.x(), 1.0);
+    EXPECT_NEAR(after.y(), before.y(), 1.0);
+
+    // The wheel at scale 2: a notch is 240 pixels; not while panning.
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const int bottom = box->verticalScrollBar()->value();
+    ASSERT_GT(bottom, 240);
+    const auto wheel = [&](Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(p), box->viewport()->mapToGlobal(QPointF(p)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(wheel(Qt::NoModifier));
+    EXPECT_EQ(box->verticalScrollBar()->value(), bottom - 240);
+    form->SetPanning(true);
+    EXPECT_FALSE(wheel(Qt::NoModifier));
+    EXPECT_EQ(box->verticalScrollBar()->value(), bottom - 240);
+    form->SetPanning(false);
+
+    QTest::keyClick(form.get(), Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(a->Scale(), 1.0);
+    QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_NEAR(a->Scale(), std::min(500.0 / 400, box->height() / 300.0), 1e-9);
+    // A mnemo that is not scaleable takes no zoom command.
+    a->Header().Scaleable = false;
+    zoom.UpdateActions();
+    EXPECT_FALSE(zoom.ScaleIncAction()->isEnabled());
+    EXPECT_FALSE(zoom.ScaleBestFitAction()->isEnabled());
 }
