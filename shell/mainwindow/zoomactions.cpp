@@ -5,7 +5,8 @@
 #include "sxutils.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -108,6 +109,7 @@ TZoomActions::TZoomActions(QWidget &window, QScrollArea &box, std::function<TMne
 
     box.installEventFilter(this);
     box.viewport()->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void TZoomActions::UpdateActions()
@@ -154,6 +156,24 @@ void TZoomActions::ScalePopupMenuPopup(const QPoint &global)
     m_menu->popup(global);
 }
 
+bool TZoomActions::keypadKey(QObject *watched, const QKeyEvent &event)
+{
+    // Qt's X11 key mapper leaves the keypad modifier out of the keys that
+    // shortcuts are matched against, so numeric-pad shortcuts never fire
+    // there: the window's keypad presses are matched here instead.
+    const auto *w = qobject_cast<const QWidget *>(watched);
+    if (!(event.modifiers() & Qt::KeypadModifier) || !w || w->window() != m_box.window())
+        return false;
+    const QKeySequence key(event.keyCombination());
+    for (QAction *a : {m_inc, m_dec, m_real, m_fit})
+        if (a->shortcut() == key) {
+            if (a->isEnabled())
+                a->trigger();
+            return true;
+        }
+    return false;
+}
+
 void TZoomActions::FormMouseWheel(QWheelEvent &event)
 {
     TMnemo *m = m_current();
@@ -166,7 +186,9 @@ void TZoomActions::FormMouseWheel(QWheelEvent &event)
 
 bool TZoomActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Wheel)
+    if (event->type() == QEvent::KeyPress)
+        return keypadKey(watched, *static_cast<QKeyEvent *>(event));
+    if (event->type() != QEvent::Wheel || (watched != &m_box && watched != m_box.viewport()))
         return QObject::eventFilter(watched, event);
     // The box never scrolls by its own steps; an unhandled wheel goes on to the window.
     if (watched == m_box.viewport())

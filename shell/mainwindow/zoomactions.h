@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QKeyEvent;
 class QMenu;
 class QScrollArea;
 class QWheelEvent;
@@ -65,6 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool keypadKey(QObject *watched, const QKeyEvent &event);
     void execute(TZoomCommand TZoomCommands::*which);
     void itemClick(TZoomCommand TZoomCommands::*which);
 

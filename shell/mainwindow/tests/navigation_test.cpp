@@ -480,3 +480,20 @@ TEST_F(Navigation, ZoomByTheNumericPadTheScaleMenuAndTheWheel)
     EXPECT_FALSE(zoom.ScaleIncAction()->isEnabled());
     EXPECT_FALSE(zoom.ScaleBestFitAction()->isEnabled());
 }
+
+TEST_F(Navigation, KeypadPressesZoomWhenTheShortcutMapMissesThem)
+{
+    Open();
+    TMnemo *a = Mnemo(A);
+    // As the X11 platform delivers them: a plain key press, no shortcut match.
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, "+");
+    QApplication::sendEvent(form->ScrollBox()->viewport(), &plus);
+    EXPECT_DOUBLE_EQ(a->Scale(), 1.5);
+    QKeyEvent rowPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    QApplication::sendEvent(form->ScrollBox()->viewport(), &rowPlus);
+    EXPECT_DOUBLE_EQ(a->Scale(), 1.5); // only the numeric pad zooms
+    // Keys of other windows are theirs.
+    QKeyEvent treePlus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, "+");
+    QApplication::sendEvent(Tree().TreeView(), &treePlus);
+    EXPECT_DOUBLE_EQ(a->Scale(), 1.5);
+}
