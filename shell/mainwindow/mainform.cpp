@@ -183,8 +183,8 @@ void TMainForm::RegisterNavigationActions()
 {
     // Plain actions of the window until the main action table takes them.
     m_nav = new TMnemoNavigation(*this);
-    m_zoom = new TZoomActions(*m_scrollBox, *m_scrollBox,
-                              [] { return scopix::OpenProject().Current; });
+    m_zoom =
+        new TZoomActions(*m_scrollBox, *m_scrollBox, [] { return scopix::OpenProject().Current; });
     addActions(m_nav->Actions());
     addActions(m_zoom->Actions());
     for (QAction *a : m_zoom->Actions())

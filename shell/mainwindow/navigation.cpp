@@ -48,14 +48,14 @@ TMnemoNavigation::TMnemoNavigation(TMainForm &form) : QObject(&form), m_form(for
                     [this] { PrevNextMnemoActionExecute(m_prev); });
     m_next = action(QStringLiteral("Следующая мнемосхема"), {Qt::Key_PageDown},
                     [this] { PrevNextMnemoActionExecute(m_next); });
-    m_back = action(QStringLiteral("Назад"),
-                    {Qt::Key_Backspace, QKeySequence(Qt::ALT | Qt::Key_Left)},
-                    [this] { BackMnemoActionExecute(); });
+    m_back =
+        action(QStringLiteral("Назад"), {Qt::Key_Backspace, QKeySequence(Qt::ALT | Qt::Key_Left)},
+               [this] { BackMnemoActionExecute(); });
     m_forward = action(QStringLiteral("Вперёд"), {QKeySequence(Qt::ALT | Qt::Key_Right)},
                        [this] { ForwardMnemoActionExecute(); });
     // The tree window's tab widget takes Ctrl+Tab itself: the whole program listens.
-    m_tab = action(QStringLiteral("Переключение фокуса"), {QKeySequence(Qt::CTRL | Qt::Key_Tab)},
-                   [this] { TabActionExecute(); });
+    m_tab =
+        action(QString(), {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { TabActionExecute(); });
     m_tab->setShortcutContext(Qt::ApplicationShortcut);
     m_tab->setEnabled(true);
     // The hints name the neighbouring entry when the pointer rests on them.
@@ -77,8 +77,8 @@ TMnemoNavigation::TMnemoNavigation(TMainForm &form) : QObject(&form), m_form(for
 void TMnemoNavigation::FocusChanged(QWidget *now)
 {
     const TProjectTreeForm *tree = m_form.TreeForm();
-    const bool inFilter = tree && now &&
-                          (now == tree->FilterBox() || tree->FilterBox()->isAncestorOf(now));
+    const bool inFilter =
+        tree && now && (now == tree->FilterBox() || tree->FilterBox()->isAncestorOf(now));
     if (inFilter)
         m_back->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left)});
     else
@@ -87,7 +87,8 @@ void TMnemoNavigation::FocusChanged(QWidget *now)
 
 void TMnemoNavigation::PrevNextMnemoActionUpdate()
 {
-    const TPrevNextNodes r = PrevNextMnemoNodes(m_form.Tree().ShownNodes(), m_form.CurrentTreeNode());
+    const TPrevNextNodes r =
+        PrevNextMnemoNodes(m_form.Tree().ShownNodes(), m_form.CurrentTreeNode());
     m_prevNode = r.Prev;
     m_nextNode = r.Next;
     m_prev->setEnabled(m_prevNode != nullptr);
@@ -145,8 +146,7 @@ QString TMnemoNavigation::BackMnemoActionHint() const
         return QString();
     const TMnemoHistory &h = tree->History();
     return QStringLiteral("Назад на '") +
-           tree->GetMnemoNameByMnemoID(h.EntryAt(h.MnemoHistoryIndex() - 1)) +
-           QLatin1Char('\'');
+           tree->GetMnemoNameByMnemoID(h.EntryAt(h.MnemoHistoryIndex() - 1)) + QLatin1Char('\'');
 }
 
 QString TMnemoNavigation::ForwardMnemoActionHint() const
@@ -158,8 +158,7 @@ QString TMnemoNavigation::ForwardMnemoActionHint() const
     if (!h.CanForward())
         return QString();
     return QStringLiteral("Вперёд на '") +
-           tree->GetMnemoNameByMnemoID(h.EntryAt(h.MnemoHistoryIndex() + 1)) +
-           QLatin1Char('\'');
+           tree->GetMnemoNameByMnemoID(h.EntryAt(h.MnemoHistoryIndex() + 1)) + QLatin1Char('\'');
 }
 
 void TMnemoNavigation::AutoMnemoChangeTimerTimer()

@@ -21,9 +21,8 @@ TZoomCommands ZoomRules(const TZoomState &s)
     c.Dec = command(s.Scale > 0.015 && (bar || s.Scale > 1.0), s.Scale - step);
     // Compared exactly: one press sets exactly 1.0.
     c.Real = command(s.Scale != 1.0, 1.0);
-    c.BestFit = command(bar || (s.Mnemo.width() < s.Client.width() &&
-                                s.Mnemo.height() < s.Client.height()),
-                        0);
+    c.BestFit = command(
+        bar || (s.Mnemo.width() < s.Client.width() && s.Mnemo.height() < s.Client.height()), 0);
     return c;
 }
 

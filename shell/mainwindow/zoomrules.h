@@ -28,7 +28,7 @@ struct TZoomState
 struct TZoomCommand
 {
     bool Enabled = false;
-    double Asks = 0;  // the scale handed to the mnemo; 0 fits
+    double Asks = 0;   // the scale handed to the mnemo; 0 fits
     double EndsAt = 0; // where the mnemo's zoom rule takes it
 };
 

@@ -425,9 +425,9 @@ bool TProjectTreeForm::ShowMnemoAction()
             UpdateStyles(node);
             if (QTreeWidgetItem *item = ItemOf(node))
                 m_tree->scrollToItem(item);
-            const QPoint scroll = box ? QPoint(box->horizontalScrollBar()->value(),
-                                               box->verticalScrollBar()->value())
-                                      : QPoint();
+            const QPoint scroll =
+                box ? QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value())
+                    : QPoint();
             mnemo->SetAdjustMode(project.AdjustMode);
             m_shell->FillObjectsTree(mnemo);
             if (box) {

@@ -371,8 +371,7 @@ TEST_F(Navigation, BackAndForwardWithTheirHints)
     Tree().History().Record(QUuid::createUuid());
     Tree().UpdateHistoryActions();
     Trigger(Nav().BackMnemoAction());
-    EXPECT_EQ(Nav().ForwardMnemoActionHint(),
-              "Вперёд на 'Нет мнемосхемы с таким идентификатором'");
+    EXPECT_EQ(Nav().ForwardMnemoActionHint(), "Вперёд на 'Нет мнемосхемы с таким идентификатором'");
 }
 
 TEST_F(Navigation, HistoryResetOnLeavingAdjustModeAndClearedOnClose)
@@ -380,8 +379,7 @@ TEST_F(Navigation, HistoryResetOnLeavingAdjustModeAndClearedOnClose)
     Open();
     ASSERT_TRUE(Show(B));
     form->Tree().SetAdjustMode(false);
-    EXPECT_EQ(Tree().History().MnemoHistory(),
-              QStringList({TMnemoHistory::GuidText(IdOf(B))}));
+    EXPECT_EQ(Tree().History().MnemoHistory(), QStringList({TMnemoHistory::GuidText(IdOf(B))}));
     EXPECT_FALSE(Nav().BackMnemoAction()->isEnabled());
     form->CloseProject(false);
     EXPECT_EQ(Tree().History().MnemoHistoryIndex(), -1);

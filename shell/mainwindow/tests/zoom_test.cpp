@@ -61,20 +61,51 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Rules,
     ::testing::Values(
         RuleCase{"not scaleable: nothing", 1.5, false, true, {1500, 1200}, "----", 2, 2, 1, 1},
-        RuleCase{"at the maximum no increase", 2.5, true, true, {2500, 2000}, "-DRF", 3, 2.5, 2,
-                 2},
-        RuleCase{"2.4 + 50 asks 2.9, limited to 2.5", 2.4, true, true, {2400, 1920}, "IDRF", 2.9,
-                 2.5, 1.9, 1.9},
+        RuleCase{"at the maximum no increase", 2.5, true, true, {2500, 2000}, "-DRF", 3, 2.5, 2, 2},
+        RuleCase{"2.4 + 50 asks 2.9, limited to 2.5",
+                 2.4,
+                 true,
+                 true,
+                 {2400, 1920},
+                 "IDRF",
+                 2.9,
+                 2.5,
+                 1.9,
+                 1.9},
         // Smaller both ways it can still be fitted (enlarged) to the window.
-        RuleCase{"smaller at 1.0: increase and fit", 1.0, true, false, {400, 300}, "I--F", 1.5,
-                 1.5, 0.5, 1},
-        RuleCase{"just fits at 1.0: only increase", 1.0, true, false, {500, 400}, "I---", 1.5,
-                 1.5, 0.5, 1},
-        RuleCase{"fits one way only: no fit", 1.0, true, false, {400, 400}, "I---", 1.5, 1.5, 0.5,
+        RuleCase{"smaller at 1.0: increase and fit",
+                 1.0,
+                 true,
+                 false,
+                 {400, 300},
+                 "I--F",
+                 1.5,
+                 1.5,
+                 0.5,
                  1},
-        RuleCase{"0.012: no decrease", 0.012, true, true, {24, 12}, "I-RF", 0.512, 0.512, -0.488,
-                 0.25},
-        RuleCase{"0.5 - 0.5 asks 0 and fits", 0.5, true, true, {1000, 500}, "IDRF", 1.0, 1.0, 0.0,
+        RuleCase{"just fits at 1.0: only increase",
+                 1.0,
+                 true,
+                 false,
+                 {500, 400},
+                 "I---",
+                 1.5,
+                 1.5,
+                 0.5,
+                 1},
+        RuleCase{
+            "fits one way only: no fit", 1.0, true, false, {400, 400}, "I---", 1.5, 1.5, 0.5, 1},
+        RuleCase{
+            "0.012: no decrease", 0.012, true, true, {24, 12}, "I-RF", 0.512, 0.512, -0.488, 0.25},
+        RuleCase{"0.5 - 0.5 asks 0 and fits",
+                 0.5,
+                 true,
+                 true,
+                 {1000, 500},
+                 "IDRF",
+                 1.0,
+                 1.0,
+                 0.0,
                  0.25}));
 
 struct Box : ::testing::Test
@@ -94,9 +125,8 @@ struct Box : ::testing::Test
     }
     QWheelEvent Wheel(int delta, Qt::KeyboardModifiers mods)
     {
-        return QWheelEvent(QPointF(10, 10), area.viewport()->mapToGlobal(QPointF(10, 10)),
-                           QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
-                           false);
+        return QWheelEvent(QPointF(10, 10), area.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                           QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
     }
 };
 
