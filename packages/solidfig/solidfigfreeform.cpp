@@ -2,12 +2,14 @@
 
 #include "cursors.h"
 #include "glrenderclass.h"
+#include "importform.h"
 #include "model.h"
 #include "packageabi.h"
 #include "renderer.h"
 #include "solidfigmisc.h"
 #include "solidfigobjects.h"
 #include "solidfigservices.h"
+#include "sxforms.h"
 #include "sxutils.h"
 
 #include <QFileInfo>
@@ -173,10 +175,16 @@ void TSolidFigFreeForm::SetWorkMode()
     show();
 }
 
-bool TSolidFigFreeForm::ShowEditWindow(bool, int, int)
+bool TSolidFigFreeForm::ShowEditWindow(bool, int X, int Y)
 {
-    // The import dialog is not built yet: nothing is edited.
-    return false;
+    TFmImport form;
+    form.InitForm(X, Y, this);
+    if (ISXTransparency *t = HostServices().SXTransparency)
+        DialogTransparencyHook(&form, t->GetCurrentAlphaBlend(), t->GetCurrentAlphaBlendValue());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    Untouched = false;
+    return true;
 }
 
 void TSolidFigFreeForm::BaseSizeChanged(int Height, int Width)
