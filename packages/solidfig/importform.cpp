@@ -59,30 +59,6 @@ QString ModelFilter()
 
 } // namespace solidfig
 
-namespace {
-
-QVector3D Vec(const Vector3 &v)
-{
-    return QVector3D(v[0], v[1], v[2]);
-}
-
-Vector3 Arr(const QVector3D &v)
-{
-    return {v.x(), v.y(), v.z()};
-}
-
-QToolButton *Tool(QToolBar *bar, const QString &hint, const QString &glyph, bool toggle = false)
-{
-    auto *b = new QToolButton(bar);
-    b->setToolTip(hint);
-    b->setText(glyph);
-    b->setCheckable(toggle);
-    bar->addWidget(b);
-    return b;
-}
-
-} // namespace
-
 TFmImport::TFmImport(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Импортирование объекта"));
@@ -114,16 +90,19 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent)
     body->addLayout(left, 1);
     auto *bar = new QToolBar(this);
     left->addWidget(bar);
-    ScaleUp =
-        Tool(bar, QStringLiteral("Пропорциональное \r\nувеличение масштаба"), QStringLiteral("+"));
-    ScaleDown =
-        Tool(bar, QStringLiteral("Пропорциональное\r\nуменьшение масштаба"), QStringLiteral("−"));
-    Home = Tool(bar, QStringLiteral("Востановление первоначальных \r\nразмеров и положения"),
-                QStringLiteral("⌂"));
-    AxesButton = Tool(bar, QStringLiteral("Показывать оси"), QStringLiteral("⊹"), true);
-    FillButton = Tool(bar, QStringLiteral("Модель заполнения"), QStringLiteral("▦"), true);
-    MoveButton = Tool(bar, QStringLiteral("Перемещение"), QStringLiteral("✥"), true);
-    RotateButton = Tool(bar, QStringLiteral("Вращение"), QStringLiteral("↻"), true);
+    ScaleUp = ToolButton(bar, QStringLiteral("Пропорциональное \r\nувеличение масштаба"),
+                         QStringLiteral("+"), false);
+    ScaleDown = ToolButton(bar, QStringLiteral("Пропорциональное\r\nуменьшение масштаба"),
+                           QStringLiteral("−"), false);
+    Home = ToolButton(bar, QStringLiteral("Востановление первоначальных \r\nразмеров и положения"),
+                      QStringLiteral("⌂"), false);
+    AxesButton = ToolButton(bar, QStringLiteral("Показывать оси"), QStringLiteral("⊹"), true);
+    FillButton = ToolButton(bar, QStringLiteral("Модель заполнения"), QStringLiteral("▦"), true);
+    MoveButton = ToolButton(bar, QStringLiteral("Перемещение"), QStringLiteral("✥"), true);
+    RotateButton = ToolButton(bar, QStringLiteral("Вращение"), QStringLiteral("↻"), true);
+    for (QToolButton *b :
+         {ScaleUp, ScaleDown, Home, AxesButton, FillButton, MoveButton, RotateButton})
+        bar->addWidget(b);
     PreviewBox = new QScrollArea(this);
     PreviewBox->setWidgetResizable(true);
     Preview = new TPreviewView;
@@ -178,13 +157,7 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent)
     status->addWidget(TrisPanel);
     status->addWidget(PathPanel, 1);
     bottom->addWidget(status, 1);
-    OKBitBtn = new QPushButton(QStringLiteral("Ok"), this);
-    OKBitBtn->setDefault(true);
-    CancelBitBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    ApplyBitBtn = new QPushButton(QStringLiteral("Применить"), this);
-    ApplyBitBtn->setEnabled(false);
-    for (QPushButton *b : {OKBitBtn, CancelBitBtn, ApplyBitBtn})
-        bottom->addWidget(b);
+    AddDialogButtons(this, bottom, OKBitBtn, CancelBitBtn, ApplyBitBtn);
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
@@ -274,8 +247,8 @@ void TFmImport::FormShow()
                 ModelListChange();
         }
         const TImportProps stored = EditedObject->Props;
-        Mesh->up = Vec(stored.Up);
-        Mesh->direction = Vec(stored.Direction);
+        Mesh->up = ToQVector(stored.Up);
+        Mesh->direction = ToQVector(stored.Direction);
         PositionFrame->SetPropertes(stored.Position);
         ScaleFrame->SetPropertes(stored.Scale);
         if (!stored.TextureFile.isEmpty()) {
@@ -390,24 +363,17 @@ void TFmImport::TextureChange()
 
 void TFmImport::ChooseTextureClick()
 {
-    const QString chosen = SelectTexturePicture();
-    if (chosen.isEmpty())
-        return;
-    if (TakeIntoFolder(chosen, EditedObject->modelFolder(), Texture->List, false))
+    if (Texture->choose(EditedObject->modelFolder()))
         TextureChange();
 }
 
 void TFmImport::frameChanged(TFrameXYZ *Frame)
 {
-    const int axis = Frame->NumAction;
-    if (axis == TFrameXYZ::Taken)
-        return;
-    Frame->SetNumActionNil();
     QVector3D &into = Frame == ScaleFrame ? Mesh->scale : Mesh->position;
-    const Vector3 v = Frame->Values();
-    for (int i = 0; i < 3; ++i)
-        if (axis == TFrameXYZ::SetAll || axis == i + 1)
-            into[i] = v[size_t(i)];
+    Vector3 v = ToVector3(into);
+    if (!Frame->TakeChange(v))
+        return;
+    into = ToQVector(v);
     Preview->update();
 }
 
@@ -438,12 +404,7 @@ void TFmImport::ModeClick(QToolButton *Sender)
     QToolButton *other = Sender == MoveButton ? RotateButton : MoveButton;
     if (Sender->isChecked())
         other->setChecked(false);
-    if (MoveButton->isChecked())
-        Preview->setCursor(Qt::SizeAllCursor);
-    else if (RotateButton->isChecked())
-        Preview->setCursor(Qt::PointingHandCursor);
-    else
-        Preview->unsetCursor();
+    Preview->setModeCursor(MoveButton->isChecked(), RotateButton->isChecked());
 }
 
 void TFmImport::PreviewMouseMoved(QPoint Delta, bool Dragging)
@@ -474,10 +435,10 @@ void TFmImport::wheelEvent(QWheelEvent *event)
 
 void TFmImport::ApplyClick()
 {
-    Work.Scale = Arr(Mesh->scale);
-    Work.Position = Arr(Mesh->position);
-    Work.Up = Arr(Mesh->up);
-    Work.Direction = Arr(Mesh->direction);
+    Work.Scale = ToVector3(Mesh->scale);
+    Work.Position = ToVector3(Mesh->position);
+    Work.Up = ToVector3(Mesh->up);
+    Work.Direction = ToVector3(Mesh->direction);
     Work.TextureFile = Texture->List->currentIndex() > 0 ? Texture->text() : QString();
     EditedObject->setHead(PasspFrame->PasspHead());
     EditedObject->Props = Work;

@@ -47,6 +47,16 @@ QImage TPreviewView::renderNow()
     return m_last;
 }
 
+void TPreviewView::setModeCursor(bool Moving, bool Rotating)
+{
+    if (Moving)
+        setCursor(Qt::SizeAllCursor);
+    else if (Rotating)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
 void TPreviewView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -37,6 +37,9 @@ public:
     const QImage &lastPicture() const { return m_last; }
     const QString &lastError() const { return m_error; }
 
+    // The size-all cursor while moving, the hand while rotating, else the default.
+    void setModeCursor(bool Moving, bool Rotating);
+
     TMouseMoved OnMouseMoved;
     bool dragging() const { return m_dragging; }
 

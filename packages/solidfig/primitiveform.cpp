@@ -39,16 +39,6 @@ constexpr double ScaleStep = 0.1, PositionStep = 0.01, RotationStep = 1, CameraS
                  LightStep = 0.1;
 const QColor Silver(0xC0, 0xC0, 0xC0);
 
-QVector3D Vec(const Vector3 &v)
-{
-    return QVector3D(v[0], v[1], v[2]);
-}
-
-Vector3 Arr(const QVector3D &v)
-{
-    return {v.x(), v.y(), v.z()};
-}
-
 // The scale the home view gives each figure type.
 Vector3 HomeScale(std::uint8_t type)
 {
@@ -91,16 +81,6 @@ QSpinBox *IntSpin(QWidget *parent, int low, int high)
     return s;
 }
 
-QToolButton *Tool(QWidget *parent, const QString &hint, const QString &glyph, bool toggle = false)
-{
-    auto *b = new QToolButton(parent);
-    b->setToolTip(hint);
-    b->setText(glyph);
-    b->setCheckable(toggle);
-    b->setFixedSize(26, 26);
-    return b;
-}
-
 void Set(TFrameXYZ *frame, const Vector3 &v)
 {
     frame->SetParams(v[0], v[1], v[2]);
@@ -139,21 +119,25 @@ TSolidFigPrimitiveForm::TSolidFigPrimitiveForm(QWidget *parent) : QDialog(parent
     main->addLayout(upper, 1);
     auto *tools = new QVBoxLayout;
     upper->addLayout(tools);
-    UpView = Tool(this, QStringLiteral("Вид сверху"), QStringLiteral("↑"));
-    DownView = Tool(this, QStringLiteral("Вид снизу"), QStringLiteral("↓"));
-    LeftView = Tool(this, QStringLiteral("Вид слева"), QStringLiteral("←"));
-    RightView = Tool(this, QStringLiteral("Вид справа"), QStringLiteral("→"));
-    ScaleUp = Tool(this, QStringLiteral("Пропорциональное увеличение"), QStringLiteral("+"));
-    ScaleDown = Tool(this, QStringLiteral("Пропорциональное уменьшение"), QStringLiteral("−"));
-    HomeSize =
-        Tool(this, QStringLiteral("Востановление первоначальных размеров"), QStringLiteral("⌂"));
-    AxesButton = Tool(this, QStringLiteral("Показывать оси"), QStringLiteral("⊹"), true);
-    FillButton = Tool(this, QStringLiteral("Модель заполнения"), QStringLiteral("▦"), true);
-    MoveButton = Tool(this, QStringLiteral("Перемещение"), QStringLiteral("✥"), true);
-    RotateButton = Tool(this, QStringLiteral("Вращение"), QStringLiteral("↻"), true);
+    UpView = ToolButton(this, QStringLiteral("Вид сверху"), QStringLiteral("↑"), false);
+    DownView = ToolButton(this, QStringLiteral("Вид снизу"), QStringLiteral("↓"), false);
+    LeftView = ToolButton(this, QStringLiteral("Вид слева"), QStringLiteral("←"), false);
+    RightView = ToolButton(this, QStringLiteral("Вид справа"), QStringLiteral("→"), false);
+    ScaleUp =
+        ToolButton(this, QStringLiteral("Пропорциональное увеличение"), QStringLiteral("+"), false);
+    ScaleDown =
+        ToolButton(this, QStringLiteral("Пропорциональное уменьшение"), QStringLiteral("−"), false);
+    HomeSize = ToolButton(this, QStringLiteral("Востановление первоначальных размеров"),
+                          QStringLiteral("⌂"), false);
+    AxesButton = ToolButton(this, QStringLiteral("Показывать оси"), QStringLiteral("⊹"), true);
+    FillButton = ToolButton(this, QStringLiteral("Модель заполнения"), QStringLiteral("▦"), true);
+    MoveButton = ToolButton(this, QStringLiteral("Перемещение"), QStringLiteral("✥"), true);
+    RotateButton = ToolButton(this, QStringLiteral("Вращение"), QStringLiteral("↻"), true);
     for (QToolButton *b : {UpView, DownView, LeftView, RightView, ScaleUp, ScaleDown, HomeSize,
-                           AxesButton, FillButton, MoveButton, RotateButton})
+                           AxesButton, FillButton, MoveButton, RotateButton}) {
+        b->setFixedSize(26, 26);
         tools->addWidget(b);
+    }
     tools->addStretch();
 
     auto *right = new QVBoxLayout;
@@ -327,13 +311,7 @@ TSolidFigPrimitiveForm::TSolidFigPrimitiveForm(QWidget *parent) : QDialog(parent
     auto *buttons = new QHBoxLayout;
     main->addLayout(buttons);
     buttons->addStretch();
-    OKBitBtn = new QPushButton(QStringLiteral("Ok"), this);
-    OKBitBtn->setDefault(true);
-    CancelBitBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    ApplyBitBtn = new QPushButton(QStringLiteral("Применить"), this);
-    ApplyBitBtn->setEnabled(false);
-    for (QPushButton *b : {OKBitBtn, CancelBitBtn, ApplyBitBtn})
-        buttons->addWidget(b);
+    AddDialogButtons(this, buttons, OKBitBtn, CancelBitBtn, ApplyBitBtn);
 
     // Handlers. Lists answer the user's choice only; fields also programmatic settings.
     connect(PageTree, &QTreeWidget::currentItemChanged, this,
@@ -506,8 +484,8 @@ void TSolidFigPrimitiveForm::InitForm(int X, int Y, TSolidFigBase *Obj)
     WorkOptions = Obj->Options;
     Light->ambient = sx::ColorFromWin(WorkOptions.LightAmb);
     Light->diffuse = sx::ColorFromWin(WorkOptions.LightDif);
-    Light->position = Vec(WorkOptions.LigthPosition);
-    Camera->position = Vec(WorkOptions.CameraPosition);
+    Light->position = ToQVector(WorkOptions.LigthPosition);
+    Camera->position = ToQVector(WorkOptions.CameraPosition);
     if (Materials.count() == 0)
         Materials.add();
     CurrentFigure = WorkFigures[0];
@@ -583,21 +561,21 @@ void TSolidFigPrimitiveForm::removeTypePage()
 
 void TSolidFigPrimitiveForm::takeHolderIntoFigure()
 {
-    CurrentFigure.Position = Arr(Holder->position);
-    CurrentFigure.Up = Arr(Holder->up);
-    CurrentFigure.Direction = Arr(Holder->direction);
+    CurrentFigure.Position = ToVector3(Holder->position);
+    CurrentFigure.Up = ToVector3(Holder->up);
+    CurrentFigure.Direction = ToVector3(Holder->direction);
     if (Node *top = figureTop())
-        CurrentFigure.Scale = Arr(top->scale);
+        CurrentFigure.Scale = ToVector3(top->scale);
     CurrentFigure.TextureName = Texture->text();
 }
 
 void TSolidFigPrimitiveForm::placeHolder()
 {
     if (Node *top = figureTop())
-        top->scale = Vec(CurrentFigure.Scale);
-    Holder->position = Vec(CurrentFigure.Position);
-    Holder->up = Vec(CurrentFigure.Up);
-    Holder->direction = Vec(CurrentFigure.Direction);
+        top->scale = ToQVector(CurrentFigure.Scale);
+    Holder->position = ToQVector(CurrentFigure.Position);
+    Holder->up = ToQVector(CurrentFigure.Up);
+    Holder->direction = ToQVector(CurrentFigure.Direction);
     Preview->update();
 }
 
@@ -773,10 +751,7 @@ void TSolidFigPrimitiveForm::ComboBoxTextureChange()
 
 void TSolidFigPrimitiveForm::ChooseTextureClick()
 {
-    const QString chosen = SelectTexturePicture();
-    if (chosen.isEmpty())
-        return;
-    if (TakeIntoFolder(chosen, EditedObject->modelFolder(), Texture->List, false))
+    if (Texture->choose(EditedObject->modelFolder()))
         ComboBoxTextureChange();
 }
 
@@ -819,8 +794,8 @@ void TSolidFigPrimitiveForm::HomeSizeClick()
 {
     Set(ScaleFrame, HomeScale(CurrentFigure.FigureType));
     const TFigureProps &applied = EditedObject->Figures[size_t(CurrentTab)];
-    Holder->up = Vec(applied.Up);
-    Holder->direction = Vec(applied.Direction);
+    Holder->up = ToQVector(applied.Up);
+    Holder->direction = ToQVector(applied.Direction);
     // A degenerate stored orientation cannot be shown: the default one.
     if (QVector3D::crossProduct(Holder->up, Holder->direction).isNull()) {
         Holder->up = {0, 1, 0};
@@ -870,50 +845,42 @@ void TSolidFigPrimitiveForm::ColourClick(int Which)
 
 void TSolidFigPrimitiveForm::frameChanged(TFrameXYZ *Frame)
 {
-    const int axis = Frame->NumAction;
-    if (axis == TFrameXYZ::Taken)
-        return;
-    Frame->SetNumActionNil();
-    const Vector3 v = Frame->Values();
-    const auto take = [axis, &v](Vector3 &into) {
-        for (int i = 0; i < 3; ++i)
-            if (axis == TFrameXYZ::SetAll || axis == i + 1)
-                into[size_t(i)] = v[size_t(i)];
-    };
-    if (Frame == ScaleFrame) {
-        take(CurrentFigure.Scale);
-        if (Node *top = figureTop())
-            top->scale = Vec(CurrentFigure.Scale);
-    } else if (Frame == PositionFrame) {
-        take(CurrentFigure.Position);
-        Holder->position = Vec(CurrentFigure.Position);
-    } else if (Frame == LightFrame) {
-        take(WorkOptions.LigthPosition);
-        Light->position = Vec(WorkOptions.LigthPosition);
-    } else if (Frame == CameraFrame) {
-        take(WorkOptions.CameraPosition);
-        Camera->position = Vec(WorkOptions.CameraPosition);
-    } else if (Frame == RotationFrame) {
+    if (Frame == RotationFrame) {
+        if (Frame->NumAction == TFrameXYZ::Taken)
+            return;
+        Frame->SetNumActionNil();
         Holder->direction = {0, 0, 1};
         Holder->up = {0, 1, 0};
-        Holder->pitch(v[0]);
-        Holder->roll(v[1]);
-        Holder->turn(v[2]);
+        Holder->pitch(Frame->GetParamX());
+        Holder->roll(Frame->GetParamY());
+        Holder->turn(Frame->GetParamZ());
         RotationFrame->SetNewFontColor(Qt::black);
-        CurrentFigure.Direction = Arr(Holder->direction);
-        CurrentFigure.Up = Arr(Holder->up);
+        CurrentFigure.Direction = ToVector3(Holder->direction);
+        CurrentFigure.Up = ToVector3(Holder->up);
+    } else if (Frame == ScaleFrame) {
+        if (!Frame->TakeChange(CurrentFigure.Scale))
+            return;
+        if (Node *top = figureTop())
+            top->scale = ToQVector(CurrentFigure.Scale);
+    } else if (Frame == PositionFrame) {
+        if (!Frame->TakeChange(CurrentFigure.Position))
+            return;
+        Holder->position = ToQVector(CurrentFigure.Position);
+    } else if (Frame == LightFrame) {
+        if (!Frame->TakeChange(WorkOptions.LigthPosition))
+            return;
+        Light->position = ToQVector(WorkOptions.LigthPosition);
+    } else if (Frame == CameraFrame) {
+        if (!Frame->TakeChange(WorkOptions.CameraPosition))
+            return;
+        Camera->position = ToQVector(WorkOptions.CameraPosition);
     }
     figureEdited();
 }
 
 void TSolidFigPrimitiveForm::ModeClick()
 {
-    if (MoveButton->isChecked())
-        Preview->setCursor(Qt::SizeAllCursor);
-    else if (RotateButton->isChecked())
-        Preview->setCursor(Qt::PointingHandCursor);
-    else
-        Preview->unsetCursor();
+    Preview->setModeCursor(MoveButton->isChecked(), RotateButton->isChecked());
     ApplyBitBtn->setEnabled(true);
 }
 
@@ -934,10 +901,10 @@ void TSolidFigPrimitiveForm::PreviewMouseMoved(QPoint Delta, bool Dragging)
 
 void TSolidFigPrimitiveForm::ApplyClick()
 {
-    CurrentFigure.Direction = Arr(Holder->direction);
-    CurrentFigure.Up = Arr(Holder->up);
+    CurrentFigure.Direction = ToVector3(Holder->direction);
+    CurrentFigure.Up = ToVector3(Holder->up);
     if (Node *top = figureTop())
-        CurrentFigure.Scale = Arr(top->scale);
+        CurrentFigure.Scale = ToVector3(top->scale);
     CurrentFigure.TextureName = Texture->List->currentIndex() > 0 ? Texture->text() : QString();
     WorkFigures[size_t(CurrentTab)] = CurrentFigure;
     WorkOptions.CameraPosition[2] = CameraFrame->GetParamZ();

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int LinkedCursor = 4;
 
-QVector3D Vec(const Vector3 &v)
-{
-    return QVector3D(v[0], v[1], v[2]);
-}
-
 } // namespace
 
 TSolidFigFreeForm::TSolidFigFreeForm(QWidget *parent) : TKeyedImage(parent)
@@ -126,10 +121,10 @@ void TSolidFigFreeForm::RenderingToBitamap(const TImportProps &Given)
     camera->position = {7, 5, 4};
     camera->target = target;
     DoResetCamera(*target, *camera, *axis, *mesh);
-    mesh->up = Vec(Props.Up);
-    mesh->direction = Vec(Props.Direction);
-    mesh->scale = Vec(Given.Scale);
-    mesh->position = Vec(Given.Position);
+    mesh->up = ToQVector(Props.Up);
+    mesh->direction = ToQVector(Props.Direction);
+    mesh->scale = ToQVector(Given.Scale);
+    mesh->position = ToQVector(Given.Position);
     scene.endUpdate();
 
     m_lastSide = std::max(width(), height());

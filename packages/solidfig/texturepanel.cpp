@@ -3,6 +3,7 @@
 #include "solidfigmisc.h"
 #include "solidfigservices.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace solidfig {
 
@@ -73,6 +75,33 @@ void TTexturePanel::showError(const QString &Text)
     ErrorLabel->setText(Text);
     ErrorLabel->adjustSize();
     ErrorLabel->show();
+}
+
+bool TTexturePanel::choose(const QString &Folder)
+{
+    const QString chosen = SelectTexturePicture();
+    return !chosen.isEmpty() && TakeIntoFolder(chosen, Folder, List, false);
+}
+
+void AddDialogButtons(QWidget *Parent, QBoxLayout *Row, QPushButton *&Ok, QPushButton *&Cancel,
+                      QPushButton *&Apply)
+{
+    Ok = new QPushButton(QStringLiteral("Ok"), Parent);
+    Ok->setDefault(true);
+    Cancel = new QPushButton(QStringLiteral("Отмена"), Parent);
+    Apply = new QPushButton(QStringLiteral("Применить"), Parent);
+    Apply->setEnabled(false);
+    for (QPushButton *b : {Ok, Cancel, Apply})
+        Row->addWidget(b);
+}
+
+QToolButton *ToolButton(QWidget *Parent, const QString &Hint, const QString &Glyph, bool Toggle)
+{
+    auto *b = new QToolButton(Parent);
+    b->setToolTip(Hint);
+    b->setText(Glyph);
+    b->setCheckable(Toggle);
+    return b;
 }
 
 namespace {

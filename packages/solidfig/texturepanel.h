@@ -6,10 +6,12 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace solidfig {
 
@@ -31,6 +33,9 @@ public:
     void showPicture(const QImage &Picture);
     // Hides the picture; the label at the box's top-left shows Text.
     void showError(const QString &Text);
+    // "Выбрать": a picture from the host's picture dialog taken into Folder
+    // and selected. False when none was chosen or the copy failed.
+    bool choose(const QString &Folder);
 
     QComboBox *List;
     QPushButton *ChooseButton;
@@ -45,6 +50,13 @@ public:
 // its own name (with the overwrite question), then added when missing and
 // selected. False when the copy failed: List is not changed.
 bool TakeIntoFolder(const QString &Chosen, const QString &Folder, QComboBox *List, bool AtTop);
+
+// "Ok" (default), "Отмена" and "Применить" (disabled) at the end of Row.
+void AddDialogButtons(QWidget *Parent, QBoxLayout *Row, QPushButton *&Ok, QPushButton *&Cancel,
+                      QPushButton *&Apply);
+
+// A tool button of the dialogs' tool bars.
+QToolButton *ToolButton(QWidget *Parent, const QString &Hint, const QString &Glyph, bool Toggle);
 
 // The host's picture dialog ("Выберите изображение", in the folder last
 // chosen from); the chosen file, or empty when cancelled or there is no host.

@@ -1,7 +1,7 @@
 // The import dialog offscreen: the model list, models taken into the model
 // folder, the preview's camera and mouse, textures, and Apply.
 
-#include "fakehost.h"
+#include "dialogfixture.h"
 #include "framexyz.h"
 #include "importform.h"
 #include "messages.h"
@@ -51,17 +51,12 @@ QByteArray Grid(int quads)
     return obj;
 }
 
-class ImportForm : public ::testing::Test
+class ImportForm : public DialogFixture
 {
 protected:
     void SetUp() override
     {
-        host.projectFolder = dir.path() + '/';
-        ASSERT_TRUE(QueryHostServices(&host));
-        folder = dir.path() + "/Scopix/GLScene/";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        scopix::MessageScript::enable();
-        scopix::MessageScript::clear();
+        DialogFixture::SetUp();
         write(folder + "grid.obj", Grid(500));
         Assimp::Importer importer;
         const aiScene *s = importer.ReadFile((folder + "grid.obj").toStdString(), 0);
@@ -70,24 +65,17 @@ protected:
         ASSERT_EQ(exporter.Export(s, "3ds", (folder + "grid.3ds").toStdString()), aiReturn_SUCCESS);
         write(folder + "scene.glsm", "a scene of another program");
         write(folder + "notes.txt", "no model");
-        mnemo.resize(300, 300);
         obj = new TSolidFigFreeForm(&mnemo);
     }
     void TearDown() override
     {
         form.reset();
-        ReleaseHostServices();
+        DialogFixture::TearDown();
     }
     void open()
     {
         form = std::make_unique<TFmImport>();
         form->InitForm(0, 0, obj);
-    }
-    void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
     // A stored object showing Model.
     void stored(const QString &model)
@@ -107,10 +95,6 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir;
-    QString folder;
-    FakeHost host;
-    QWidget mnemo;
     TSolidFigFreeForm *obj = nullptr;
     std::unique_ptr<TFmImport> form;
 };

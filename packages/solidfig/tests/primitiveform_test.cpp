@@ -2,7 +2,7 @@
 // presets and home scales, dragging, textures taken into the model folder,
 // the preview, and Apply writing the working copies back.
 
-#include "fakehost.h"
+#include "dialogfixture.h"
 #include "framexyz.h"
 #include "messages.h"
 #include "primitiveform.h"
@@ -49,18 +49,12 @@ public:
     std::vector<TAdditionalOptions> options;
 };
 
-class PrimitiveForm : public ::testing::Test
+class PrimitiveForm : public DialogFixture
 {
 protected:
     void SetUp() override
     {
-        host.projectFolder = dir.path() + '/';
-        ASSERT_TRUE(QueryHostServices(&host));
-        folder = dir.path() + "/Scopix/GLScene/";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        scopix::MessageScript::enable();
-        scopix::MessageScript::clear();
-        mnemo.resize(300, 300);
+        DialogFixture::SetUp();
         obj = new TSolidFigBase(&mnemo);
         obj->setRenderer(&renderer);
         obj->resize(100, 100);
@@ -68,7 +62,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        ReleaseHostServices();
+        DialogFixture::TearDown();
     }
     void open()
     {
@@ -90,12 +84,6 @@ protected:
             t << c->itemText(i);
         return t;
     }
-    void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
     void picture(const QString &path)
     {
         QImage img(8, 8, QImage::Format_RGB32);
@@ -103,10 +91,6 @@ protected:
         ASSERT_TRUE(img.save(path, "BMP"));
     }
 
-    QTemporaryDir dir;
-    QString folder;
-    FakeHost host;
-    QWidget mnemo;
     CountingRenderer renderer;
     TSolidFigBase *obj = nullptr;
     std::unique_ptr<TSolidFigPrimitiveForm> form;
