@@ -92,6 +92,16 @@ TConnectInfo *TPasspConfigController::shownGroup() const
     return m_groupIndex < 0 ? nullptr : PasspStore().GetConnectInfo(m_groupIndex);
 }
 
+const TParentPassp *TPasspConfigController::shownPassport(int passpId) const
+{
+    const TConnectInfo *g = shownGroup();
+    if (!g)
+        return nullptr;
+    if (shownKind() == PasspKindAnalog)
+        return PasspStore().GetAnalogPassp(g->Id, passpId);
+    return PasspStore().GetDigitPassp(g->Id, passpId);
+}
+
 QString TPasspConfigController::groupPanelText() const
 {
     const TConnectInfo *g = shownGroup();
@@ -439,73 +449,67 @@ void TPasspConfigController::deletePassports()
     updateActions();
 }
 
+namespace {
+
+// Puts the passport the editor ended on at its sorted place; the ID it had
+// when the editor loaded it, or nothing when it is not in the list.
+template <typename List, typename P, typename Resort>
+std::optional<int> ResortEdited(TConnectInfo *group, List &list, P *passp, int startId,
+                                Resort resort)
+{
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto &q) { return q.get() == passp; });
+    if (it == list.end())
+        return std::nullopt;
+    resort(group, int(it - list.begin()), startId, passp, passp->ID);
+    return startId;
+}
+
+} // namespace
+
 void TPasspConfigController::editPassport()
 {
     TConnectInfo *g = shownGroup();
     if (!g || !m_actions.EditPassp || m_selected.size() != 1)
         return;
     const int rowId = *m_selected.begin();
-    bool ok = false;
-    bool idChanged = false;
-    int finalId = rowId;
+    int startId = rowId;
+    TParentPassp *edited = nullptr;
+    QString measure = Blank;
     if (shownKind() == PasspKindAnalog) {
         TAnalogParamInfo *p = PasspStore().GetAnalogPassp(g->Id, rowId);
-        int startId = rowId;
-        if (!p || !(ok = m_dialogs.EditAnalogPassport(g, &p, &startId, *this)) || !p)
+        if (!p || !m_dialogs.EditAnalogPassport(g, &p, &startId, *this) || !p ||
+            !ResortEdited(g, g->AnalogPassportsList, p, startId, &TPasspStore::ResortAnalogPassp))
             return;
-        const auto &list = g->AnalogPassportsList;
-        const auto it =
-            std::find_if(list.begin(), list.end(), [&](const auto &q) { return q.get() == p; });
-        if (it == list.end())
-            return;
-        idChanged = p->ID != startId;
-        finalId = p->ID;
-        TPasspStore::ResortAnalogPassp(g, int(it - list.begin()), startId, p, p->ID);
         PasspStore().AddMeasure(p->Measure);
-        if (!idChanged) {
-            const int row = rowOfID(startId);
-            if (row >= 0) {
-                TPasspRow &r = m_rows[std::size_t(row)];
-                r.Cells[0] = QString::number(p->ID);
-                r.Cells[1] = p->PasspCipher;
-                r.Cells[3] = p->PasspName;
-                r.Cells[4] = p->TagName;
-                r.Cells[5] = p->Measure;
-                emit rowChanged(row);
-            }
-        }
+        measure = p->Measure;
+        edited = p;
     } else {
         TDigitParamInfo *p = PasspStore().GetDigitPassp(g->Id, rowId);
-        int startId = rowId;
-        if (!p || !(ok = m_dialogs.EditDigitPassport(g, &p, &startId, *this)) || !p)
+        if (!p || !m_dialogs.EditDigitPassport(g, &p, &startId, *this) || !p ||
+            !ResortEdited(g, g->DigitPassportsList, p, startId, &TPasspStore::ResortDigitPassp))
             return;
-        const auto &list = g->DigitPassportsList;
-        const auto it =
-            std::find_if(list.begin(), list.end(), [&](const auto &q) { return q.get() == p; });
-        if (it == list.end())
-            return;
-        idChanged = p->ID != startId;
-        finalId = p->ID;
-        TPasspStore::ResortDigitPassp(g, int(it - list.begin()), startId, p, p->ID);
-        if (!idChanged) {
-            const int row = rowOfID(startId);
-            if (row >= 0) {
-                TPasspRow &r = m_rows[std::size_t(row)];
-                r.Cells[0] = QString::number(p->ID);
-                r.Cells[1] = p->PasspCipher;
-                r.Cells[3] = p->PasspName;
-                r.Cells[4] = p->TagName;
-                emit rowChanged(row);
-            }
-        }
+        edited = p;
     }
     markChanged();
-    if (idChanged) {
+    if (edited->ID != startId) {
+        const int finalId = edited->ID;
         fillRows();
         m_selected = {finalId};
         emit selectionChanged();
         updateActions();
+        return;
     }
+    const int row = rowOfID(startId);
+    if (row < 0)
+        return;
+    TPasspRow &r = m_rows[std::size_t(row)];
+    r.Cells[0] = QString::number(edited->ID);
+    r.Cells[1] = edited->PasspCipher;
+    r.Cells[3] = edited->PasspName;
+    r.Cells[4] = edited->TagName;
+    r.Cells[5] = measure;
+    emit rowChanged(row);
 }
 
 void TPasspConfigController::clonePassport()

@@ -197,6 +197,8 @@ private:
     void addBrowsedPassports();
     void addPassport(TParentPassp *passp);
     QString groupPanelText() const;
+    // The passport of the shown group and kind with that ID.
+    const TParentPassp *shownPassport(int passpId) const;
 
     QString m_folder;
     IPasspConfigDialogs &m_dialogs;

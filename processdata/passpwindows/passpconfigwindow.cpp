@@ -291,7 +291,10 @@ void TFormPassportsConfig::buildLayout()
     const int widths[] = {350, 100, 100, 50};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         m_panels[i] = new QLabel;
-        m_panels[i]->setMinimumWidth(widths[i]);
+        // At least the design width, and never narrower than "Выделено: " and a number.
+        m_panels[i]->setMinimumWidth(std::max(
+            widths[i],
+            m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("Выделено: 0000"))));
         status->addWidget(m_panels[i], i == 0 ? 1 : 0);
     }
 

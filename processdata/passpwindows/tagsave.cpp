@@ -146,6 +146,11 @@ void TFormTagSave::prepare()
             m_value->setText(QString::number(p->Value));
         }
     }
+    // The user comes to type the new value.
+    if (m_kind == PasspKindAnalog)
+        m_analog->setFocus();
+    else
+        m_digit->setFocus();
     if (PasspConfigMonitoring())
         m_timer->start();
 }

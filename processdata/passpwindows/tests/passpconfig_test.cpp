@@ -2,6 +2,7 @@
 // rows, enabling rules, closing, and monitoring against a simulation server.
 
 #include "opcclient.h"
+#include "opcfixture.h"
 #include "passpconfig.h"
 #include "passpfile.h"
 #include "passpwindowstate.h"
@@ -90,14 +91,7 @@ public:
 
 TConnectInfo *Group(int id, const QString &name, const QString &server, int period = 100)
 {
-    auto g = std::make_unique<TConnectInfo>();
-    g->Id = id;
-    g->Name = name + QStringLiteral("  [%1 ms]").arg(period);
-    g->Period = period;
-    g->OPCServer = server;
-    TConnectInfo *raw = g.get();
-    EXPECT_GE(PasspStore().AddConnectInfo(std::move(g)), 0);
-    return raw;
+    return scopix::opcclient::testing::AddGroup(PasspStore(), id, name, server, period);
 }
 
 TAnalogParamInfo *Analog(TConnectInfo *g, int id, const QString &tag = {})
