@@ -5,6 +5,7 @@
 #include <QDomElement>
 #include <QFileInfo>
 #include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cmath>
@@ -100,7 +101,7 @@ QString FormatReal(float value)
     return formatShortest(value);
 }
 
-std::optional<double> ParseReal(const QString &text)
+std::optional<double> ParseRealOrSpecial(const QString &text)
 {
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
@@ -119,6 +120,14 @@ std::optional<double> ParseReal(const QString &text)
         ++first;
     const auto res = std::from_chars(first, end, v);
     if (res.ec != std::errc() || res.ptr != end)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseReal(const QString &text)
+{
+    const auto v = ParseRealOrSpecial(text);
+    if (v && !std::isfinite(*v))
         return std::nullopt;
     return v;
 }
@@ -201,6 +210,34 @@ QString EntryIgnoringCase(const QString &dir, const QString &name)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return QDir(dir).filePath(e);
     return exact;
+}
+
+bool CheckXmlDepth(const QByteArray &content, QString *message, qint64 *line, qint64 *column,
+                   int maxDepth)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth) {
+                if (message)
+                    *message = QStringLiteral("вложенность элементов больше %1").arg(maxDepth);
+                if (line)
+                    *line = reader.lineNumber();
+                if (column)
+                    *column = reader.columnNumber();
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace sx

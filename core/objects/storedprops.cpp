@@ -127,7 +127,7 @@ std::optional<QVariant> TextToValue(const QMetaProperty &p, const QString &text)
         return std::nullopt;
     case QMetaType::Double:
     case QMetaType::Float:
-        if (auto d = sx::ParseReal(text.trimmed()))
+        if (auto d = sx::ParseRealOrSpecial(text.trimmed()))
             return QVariant(*d);
         return std::nullopt;
     case QMetaType::QString:

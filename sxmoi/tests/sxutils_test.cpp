@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cmath>
 
 using namespace sx;
 
@@ -52,6 +53,13 @@ TEST(SxUtils, RealsAreWrittenInTheCLocale)
     EXPECT_EQ(ParseReal(QStringLiteral(" -2E3 ")), -2000.0);
     EXPECT_FALSE(ParseReal(QStringLiteral("1.5x")).has_value());
     EXPECT_FALSE(ParseReal(QString()).has_value());
+    // Only finite numbers; the texts FormatReal writes for the others come
+    // back through ParseRealOrSpecial.
+    for (const char *t : {"nan", "NAN", "inf", "-INF", "infinity", "1e400"})
+        EXPECT_FALSE(ParseReal(QString::fromLatin1(t)).has_value()) << t;
+    EXPECT_TRUE(std::isnan(ParseRealOrSpecial(FormatReal(std::nan(""))).value_or(0)));
+    EXPECT_EQ(ParseRealOrSpecial(FormatReal(-HUGE_VAL)), -HUGE_VAL);
+    EXPECT_EQ(ParseRealOrSpecial(QStringLiteral("2,5")), 2.5);
     // Digits of other scripts are no number; a long one is read whole.
     EXPECT_FALSE(ParseReal(QStringLiteral("１")).has_value());
     EXPECT_FALSE(ParseReal(QStringLiteral("2²")).has_value());
