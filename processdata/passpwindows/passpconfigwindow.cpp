@@ -112,6 +112,7 @@ TFormPassportsConfig::TFormPassportsConfig(const QString &passpFolder, IPasspCon
     setWindowTitle(QStringLiteral("Настройка паспортов"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(600, 400);
+    ApplyDialogBehaviour(this);
     m_controller = std::make_unique<TPasspConfigController>(passpFolder, dialogs,
                                                             scopix::opcclient::OPCClient());
     buildActions();

@@ -107,6 +107,16 @@ TEST_F(PasspWindowTest, LayoutFollowsTheController)
     w.passportList()->header()->sectionClicked(0);
     EXPECT_EQ(w.passportList()->topLevelItem(0)->text(0), "10");
 
+    // Ctrl+A selects all rows only when one is selected already.
+    QApplication::setActiveWindow(&w);
+    w.passportList()->setFocus();
+    QTest::keyClick(w.passportList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w.passportList()->selectedItems().isEmpty());
+    w.passportList()->topLevelItem(0)->setSelected(true);
+    QTest::keyClick(w.passportList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w.controller().selectedIDs(), (std::set<int>{1, 2, 10}));
+    w.passportList()->clearSelection();
+
     // A selection in the list reaches the controller, and the clone's new row
     // comes back selected.
     w.passportList()->topLevelItem(2)->setSelected(true); // ID 1
