@@ -521,23 +521,21 @@ void TPasspConfigController::clonePassport()
     if (!id)
         return;
     const int from = *m_selected.begin();
-    if (shownKind() == PasspKindAnalog) {
-        const TAnalogParamInfo *p = PasspStore().GetAnalogPassp(g->Id, from);
+    const auto cloneOf = [&](const auto *p, auto insert) {
         if (!p)
-            return;
+            return false;
         auto copy = CloneConfig(*p);
         copy->ID = std::uint16_t(*id);
         insertRow(rowOf(*copy));
-        TPasspStore::InsertAnalogPassp(g, std::move(copy));
-    } else {
-        const TDigitParamInfo *p = PasspStore().GetDigitPassp(g->Id, from);
-        if (!p)
-            return;
-        auto copy = CloneConfig(*p);
-        copy->ID = std::uint16_t(*id);
-        insertRow(rowOf(*copy));
-        TPasspStore::InsertDigitPassp(g, std::move(copy));
-    }
+        insert(g, std::move(copy));
+        return true;
+    };
+    const bool cloned =
+        shownKind() == PasspKindAnalog
+            ? cloneOf(PasspStore().GetAnalogPassp(g->Id, from), &TPasspStore::InsertAnalogPassp)
+            : cloneOf(PasspStore().GetDigitPassp(g->Id, from), &TPasspStore::InsertDigitPassp);
+    if (!cloned)
+        return;
     ++m_total;
     m_selected = {*id};
     emit rowsChanged();
@@ -558,14 +556,8 @@ void TPasspConfigController::rowClicked()
 {
     if (!m_monitoring || m_selected.size() != 1)
         return;
-    const TConnectInfo *g = shownGroup();
-    if (!g)
-        return;
     const int id = *m_selected.begin();
-    const TParentPassp *p =
-        shownKind() == PasspKindAnalog
-            ? static_cast<const TParentPassp *>(PasspStore().GetAnalogPassp(g->Id, id))
-            : PasspStore().GetDigitPassp(g->Id, id);
+    const TParentPassp *p = shownPassport(id);
     if (p) {
         m_panel0 = GetPasspStateText(p->State);
         emit stateChanged();
@@ -578,10 +570,7 @@ void TPasspConfigController::writeValue()
     if (!g || !m_actions.WriteValue || m_selected.size() != 1)
         return;
     const int id = *m_selected.begin();
-    const TParentPassp *p =
-        shownKind() == PasspKindAnalog
-            ? static_cast<const TParentPassp *>(PasspStore().GetAnalogPassp(g->Id, id))
-            : PasspStore().GetDigitPassp(g->Id, id);
+    const TParentPassp *p = shownPassport(id);
     if (p)
         m_dialogs.WriteValue(g->Id, id, shownKind(), p->PasspName, refreshInterval());
 }
