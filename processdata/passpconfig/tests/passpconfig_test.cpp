@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace passpwindows::testing;
+using namespace passpconfig::testing;
 using namespace scopix;
 
 namespace {
@@ -50,14 +50,16 @@ public:
         *checked = tags;
         return browseOk;
     }
-    bool EditAnalogPassport(TConnectInfo *, TAnalogParamInfo **passp, int *startId,
+    bool EditAnalogPassport(TConnectInfo *, TAnalogParamInfo **passp, int row, int *startId,
                             IPasspRowNavigator &rows) override
     {
+        EXPECT_EQ(rows.RowPasspID(row), (*passp)->ID);
         if (step) {
-            const auto next = rows.NeighbourRowID((*passp)->ID, step);
-            if (next) {
-                rows.SelectRowOfID(*next);
-                *passp = PasspStore().GetAnalogPassp(1, *next);
+            const int next = rows.NeighbourRow(row, step);
+            if (next >= 0) {
+                rows.SetRowSelected(row, false);
+                rows.SetRowSelected(next, true);
+                *passp = PasspStore().GetAnalogPassp(1, rows.RowPasspID(next));
             }
         }
         *startId = (*passp)->ID;
@@ -431,9 +433,12 @@ TEST_F(PasspConfigTest, SortComparesNumbersAsNumbers)
     EXPECT_TRUE(PasspRowTextLess("9", "10"));
     EXPECT_TRUE(PasspRowTextLess("2.5", "abc"));
     EXPECT_TRUE(PasspRowTextLess("A10", "A9")); // text as text
-    EXPECT_EQ(c->NeighbourRowID(4, 1), 2);
-    EXPECT_EQ(c->NeighbourRowID(10, -1), std::nullopt);
-    EXPECT_EQ(c->NeighbourRowID(1, 1), std::nullopt);
+    // The editors step through the rows in this order.
+    EXPECT_EQ(c->NeighbourRow(1, 1), 2);
+    EXPECT_EQ(c->RowPasspID(2), 2);
+    EXPECT_EQ(c->NeighbourRow(0, -1), -1);
+    EXPECT_EQ(c->NeighbourRow(3, 1), -1);
+    EXPECT_EQ(c->RowPasspID(4), 0);
 }
 
 TEST_F(PasspConfigTest, EnablingRules)

@@ -1,5 +1,7 @@
 #include "passpconfigwindow.h"
 
+#include "formanalogpassport.h"
+#include "formdigitpassport.h"
 #include "groupconfig.h"
 #include "opcclient.h"
 #include "passpicons.h"
@@ -82,20 +84,34 @@ bool TPasspConfigWindowDialogs::BrowseTags(const QString &serverText, QList<TChe
     return ok;
 }
 
-bool TPasspConfigWindowDialogs::EditAnalogPassport(TConnectInfo *, TAnalogParamInfo **, int *,
-                                                   IPasspRowNavigator &)
+namespace {
+
+// Opens an editor on the row's passport; the passport it ends on and that
+// passport's ID when it was loaded.
+template <typename Form, typename P>
+bool RunEditor(QWidget *owner, TConnectInfo *group, P **passp, int row, int *startId,
+               IPasspRowNavigator &rows)
 {
-    // The analog passport editor is built separately and plugs in here; until
-    // then editing opens nothing.
-    return false;
+    Form form(PasspStore(), group->Id, *passp, row, &rows, owner);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    *passp = form.Passport();
+    *startId = form.StartID();
+    return true;
 }
 
-bool TPasspConfigWindowDialogs::EditDigitPassport(TConnectInfo *, TDigitParamInfo **, int *,
-                                                  IPasspRowNavigator &)
+} // namespace
+
+bool TPasspConfigWindowDialogs::EditAnalogPassport(TConnectInfo *group, TAnalogParamInfo **passp,
+                                                   int row, int *startId, IPasspRowNavigator &rows)
 {
-    // The discrete passport editor is built separately and plugs in here;
-    // until then editing opens nothing.
-    return false;
+    return RunEditor<TFormAnalogPassport>(m_owner, group, passp, row, startId, rows);
+}
+
+bool TPasspConfigWindowDialogs::EditDigitPassport(TConnectInfo *group, TDigitParamInfo **passp,
+                                                  int row, int *startId, IPasspRowNavigator &rows)
+{
+    return RunEditor<TFormDigitPassport>(m_owner, group, passp, row, startId, rows);
 }
 
 void TPasspConfigWindowDialogs::WriteValue(int groupId, int passpId, int kind, const QString &name,

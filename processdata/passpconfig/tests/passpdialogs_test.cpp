@@ -27,7 +27,7 @@
 
 #include <limits>
 
-using namespace passpwindows::testing;
+using namespace passpconfig::testing;
 using namespace scopix;
 using namespace scopix::opcda;
 

@@ -478,7 +478,7 @@ void TPasspConfigController::editPassport()
     QString measure = Blank;
     if (shownKind() == PasspKindAnalog) {
         TAnalogParamInfo *p = PasspStore().GetAnalogPassp(g->Id, rowId);
-        if (!p || !m_dialogs.EditAnalogPassport(g, &p, &startId, *this) || !p ||
+        if (!p || !m_dialogs.EditAnalogPassport(g, &p, rowOfID(rowId), &startId, *this) || !p ||
             !ResortEdited(g, g->AnalogPassportsList, p, startId, &TPasspStore::ResortAnalogPassp))
             return;
         PasspStore().AddMeasure(p->Measure);
@@ -486,7 +486,7 @@ void TPasspConfigController::editPassport()
         edited = p;
     } else {
         TDigitParamInfo *p = PasspStore().GetDigitPassp(g->Id, rowId);
-        if (!p || !m_dialogs.EditDigitPassport(g, &p, &startId, *this) || !p ||
+        if (!p || !m_dialogs.EditDigitPassport(g, &p, rowOfID(rowId), &startId, *this) || !p ||
             !ResortEdited(g, g->DigitPassportsList, p, startId, &TPasspStore::ResortDigitPassp))
             return;
         edited = p;
@@ -675,20 +675,25 @@ void TPasspConfigController::monitorTick()
     emit stateChanged();
 }
 
-std::optional<int> TPasspConfigController::NeighbourRowID(int passpId, int step)
+int TPasspConfigController::NeighbourRow(int row, int step)
 {
-    const int row = rowOfID(passpId);
-    if (row < 0)
-        return std::nullopt;
     const int next = row + step;
-    if (next < 0 || next >= int(m_rows.size()))
-        return std::nullopt;
-    return m_rows[std::size_t(next)].ID;
+    return row >= 0 && next >= 0 && next < int(m_rows.size()) ? next : -1;
 }
 
-void TPasspConfigController::SelectRowOfID(int passpId)
+int TPasspConfigController::RowPasspID(int row)
 {
-    m_selected = {passpId};
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[std::size_t(row)].ID : 0;
+}
+
+void TPasspConfigController::SetRowSelected(int row, bool selected)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    if (selected)
+        m_selected.insert(m_rows[std::size_t(row)].ID);
+    else
+        m_selected.erase(m_rows[std::size_t(row)].ID);
     emit selectionChanged();
     updateActions();
 }

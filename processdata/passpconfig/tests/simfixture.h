@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace passpwindows::testing {
+namespace passpconfig::testing {
 
 inline QString WorkPath(const QString &name)
 {
@@ -84,4 +84,4 @@ inline QByteArray SimConfig(const char *organization, QByteArray items = {},
            "}";
 }
 
-} // namespace passpwindows::testing
+} // namespace passpconfig::testing

@@ -31,9 +31,9 @@ public:
     bool EditGroup(TGroupDialogMode mode, TGroupDialogData *data) override;
     bool BrowseTags(const QString &serverText, QList<TCheckedTag> *checked,
                     QStringList *log) override;
-    bool EditAnalogPassport(TConnectInfo *group, TAnalogParamInfo **passp, int *startId,
+    bool EditAnalogPassport(TConnectInfo *group, TAnalogParamInfo **passp, int row, int *startId,
                             IPasspRowNavigator &rows) override;
-    bool EditDigitPassport(TConnectInfo *group, TDigitParamInfo **passp, int *startId,
+    bool EditDigitPassport(TConnectInfo *group, TDigitParamInfo **passp, int row, int *startId,
                            IPasspRowNavigator &rows) override;
     void WriteValue(int groupId, int passpId, int kind, const QString &name,
                     int intervalMs) override;

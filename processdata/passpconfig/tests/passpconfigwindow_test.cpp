@@ -2,7 +2,9 @@
 // the list following the controller, sizes kept for the run, closing, and the
 // opening call of the main window.
 
+#include "formanalogpassport.h"
 #include "passpconfigwindow.h"
+#include "passpfields.h"
 #include "passpfile.h"
 #include "passpwindowstate.h"
 #include "simfixture.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace passpwindows::testing;
+using namespace passpconfig::testing;
 using namespace scopix;
 
 namespace {
@@ -173,6 +176,35 @@ TEST_F(PasspWindowTest, CancelWithChangesAsks)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(PasspStore().ConnectInfoCount(), 1); // back from the file
     EXPECT_EQ(MessageScript::records().size(), 2);
+}
+
+TEST_F(PasspWindowTest, EditorStepsThroughTheShownRows)
+{
+    TPasspConfigWindowDialogs real(nullptr);
+    TFormPassportsConfig w(folder, real);
+    real.setOwner(&w);
+    w.show();
+    w.groupTree()->setCurrentItem(w.groupItem(0, 0));
+    w.passportList()->header()->sectionClicked(0);
+    w.passportList()->header()->sectionClicked(0); // 10, 2, 1
+    w.passportList()->topLevelItem(0)->setSelected(true);
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<TFormAnalogPassport *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->IDField()->Value(), 10);
+        EXPECT_TRUE(editor->Navigate(1)); // the next shown row: ID 2
+        EXPECT_EQ(w.controller().selectedIDs(), (std::set<int>{2}));
+        editor->IDField()->SetValue(5);
+        editor->NameEdit()->setText("Moved");
+        editor->OkClick();
+    });
+    w.action("Изменить паспорт")->trigger();
+    const auto &list = PasspStore().GetConnectInfo(0)->AnalogPassportsList;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1]->ID, 5);
+    EXPECT_EQ(list[1]->PasspName, "Moved");
+    EXPECT_EQ(w.controller().selectedIDs(), (std::set<int>{5}));
+    EXPECT_TRUE(w.applyButton()->isEnabled());
 }
 
 TEST_F(PasspWindowTest, OpeningCallShowsTheWindowModally)

@@ -5,6 +5,7 @@
 // the status panels, monitoring and closing. Rows find their passports by the
 // ID they show, so they may stand in any order.
 
+#include "passprownav.h"
 #include "passpstore.h"
 #include "tagbrowser.h"
 
@@ -20,18 +21,6 @@
 namespace scopix::opcclient {
 class TOPCClient;
 }
-
-// How the passport editors step through the rows of the window's list.
-class IPasspRowNavigator
-{
-public:
-    virtual ~IPasspRowNavigator() = default;
-    // The ID of the row step rows (-1 or +1) away from the row of passpId, in
-    // the shown order; nothing at either end.
-    virtual std::optional<int> NeighbourRowID(int passpId, int step) = 0;
-    // The row of passpId becomes the only selected one.
-    virtual void SelectRowOfID(int passpId) = 0;
-};
 
 enum class TGroupDialogMode { NewOPCGroup, NewLocalGroup, Properties };
 
@@ -51,12 +40,13 @@ public:
     // The checked leaves in tree order; the log's lines whether or not OK.
     virtual bool BrowseTags(const QString &serverText, QList<TCheckedTag> *checked,
                             QStringList *log) = 0;
-    // *passp: in, the passport of the selected row; out, the one the editor
-    // holds at the end, with *startId its ID when the editor loaded it.
-    virtual bool EditAnalogPassport(TConnectInfo *group, TAnalogParamInfo **passp, int *startId,
-                                    IPasspRowNavigator &rows) = 0;
-    virtual bool EditDigitPassport(TConnectInfo *group, TDigitParamInfo **passp, int *startId,
-                                   IPasspRowNavigator &rows) = 0;
+    // *passp: in, the passport of the selected row (row, in the shown order);
+    // out, the one the editor holds at the end, with *startId its ID when the
+    // editor loaded it.
+    virtual bool EditAnalogPassport(TConnectInfo *group, TAnalogParamInfo **passp, int row,
+                                    int *startId, IPasspRowNavigator &rows) = 0;
+    virtual bool EditDigitPassport(TConnectInfo *group, TDigitParamInfo **passp, int row,
+                                   int *startId, IPasspRowNavigator &rows) = 0;
     virtual void WriteValue(int groupId, int passpId, int kind, const QString &name,
                             int intervalMs) = 0;
 };
@@ -67,12 +57,13 @@ class NullPasspConfigDialogs : public IPasspConfigDialogs
 public:
     bool EditGroup(TGroupDialogMode, TGroupDialogData *) override { return false; }
     bool BrowseTags(const QString &, QList<TCheckedTag> *, QStringList *) override { return false; }
-    bool EditAnalogPassport(TConnectInfo *, TAnalogParamInfo **, int *,
+    bool EditAnalogPassport(TConnectInfo *, TAnalogParamInfo **, int, int *,
                             IPasspRowNavigator &) override
     {
         return false;
     }
-    bool EditDigitPassport(TConnectInfo *, TDigitParamInfo **, int *, IPasspRowNavigator &) override
+    bool EditDigitPassport(TConnectInfo *, TDigitParamInfo **, int, int *,
+                           IPasspRowNavigator &) override
     {
         return false;
     }
@@ -168,9 +159,10 @@ public:
     int totalCount() const { return m_total; }
     const QStringList &memo() const { return m_memo; }
 
-    // IPasspRowNavigator
-    std::optional<int> NeighbourRowID(int passpId, int step) override;
-    void SelectRowOfID(int passpId) override;
+    // IPasspRowNavigator: the rows in the shown order.
+    int NeighbourRow(int row, int step) override;
+    int RowPasspID(int row) override;
+    void SetRowSelected(int row, bool selected) override;
 
 signals:
     // The group tree must be rebuilt (groups added, removed or renamed).

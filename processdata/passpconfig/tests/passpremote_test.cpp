@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace passpwindows::testing;
+using namespace passpconfig::testing;
 using namespace scopix;
 
 namespace {
