@@ -1,7 +1,6 @@
 #include "passpwindowstate.h"
 
 #include "passpfile.h"
-#include "settings.h"
 #include "sxforms.h"
 
 namespace {
@@ -54,7 +53,5 @@ void SetPasspConfigMonitoring(bool on)
 
 void ApplyDialogBehaviour(QWidget *dialog)
 {
-    const auto &settings = scopix::Settings();
-    DialogTransparencyHook(dialog, settings.AlphaBlend, std::uint8_t(settings.AlphaBlendValue));
     DragByFreePoint(dialog);
 }

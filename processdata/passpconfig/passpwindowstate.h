@@ -32,6 +32,6 @@ void SetPasspConfigMonitoring(bool on);
 
 class QWidget;
 
-// What every passport dialog does when it is created: the program's dialog
-// transparency and dragging by any free point.
+// What every passport dialog does when it is created: dragging by any free
+// point. The transparency settings live above this layer and are not applied.
 void ApplyDialogBehaviour(QWidget *dialog);
