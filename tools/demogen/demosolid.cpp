@@ -102,7 +102,7 @@ void Place(scopix::TMnemoObjectsHost &host, const QUuid &classId, const QUuid &i
     QDomElement node = doc.createElement(QStringLiteral("ControlXML"));
     doc.appendChild(node);
     form(node);
-    o.MOXMLSaveRestore->SetXMLControlData(node);
+    o.Intf().XMLSaveRestore->SetXMLControlData(node);
 }
 
 } // namespace
