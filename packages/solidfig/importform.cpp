@@ -65,7 +65,7 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(493, 362);
-    resize(560, 400);
+    resize(760, 500);
 
     // The preview scene.
     Light = m_scene.root().add<scene3d::Light>();
@@ -110,10 +110,14 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent)
     Preview->setMinimumSize(100, 100);
     Preview->setScene(&m_scene, &m_scene.root(), Camera);
     PreviewBox->setWidget(Preview);
+    PreviewBox->setMinimumSize(220, 220);
     left->addWidget(PreviewBox, 1);
 
-    auto *right = new QVBoxLayout;
-    body->addLayout(right);
+    auto *rightPane = new QWidget(this);
+    rightPane->setFixedWidth(330);
+    auto *right = new QVBoxLayout(rightPane);
+    right->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(rightPane);
     auto *linkBox = new QGroupBox(QStringLiteral(" Привязка к параметру "), this);
     auto *linkLayout = new QVBoxLayout(linkBox);
     LinkCombo = new QComboBox(linkBox);

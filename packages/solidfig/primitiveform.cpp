@@ -94,7 +94,7 @@ TSolidFigPrimitiveForm::TSolidFigPrimitiveForm(QWidget *parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Свойства трехмерного примитива"));
     setWindowIcon(QIcon(QStringLiteral(":/solidfig/SolidFigPRIMITIVE")));
     setMinimumSize(400, 505);
-    resize(408, 478 + 30);
+    resize(440, 540);
     setSizeGripEnabled(true);
 
     // The preview scene.
@@ -159,7 +159,7 @@ TSolidFigPrimitiveForm::TSolidFigPrimitiveForm(QWidget *parent) : QDialog(parent
     PageTree->header()->hide();
     PageTree->setItemsExpandable(false);
     PageTree->setRootIsDecorated(false);
-    PageTree->setFixedWidth(120);
+    PageTree->setFixedWidth(110);
     lower->addWidget(PageTree);
     Pages = new QStackedWidget(this);
     lower->addWidget(Pages, 1);
