@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,30 @@ public:
     }
     bool IsMnemoAlarming(const QUuid &) override { return false; }
 
-    // ISXColorDialog
-    bool SelectColor(TColor &) override { return false; }
+    // ISXColorDialog: the colour a user picks; none: the dialog is cancelled.
+    std::optional<TColor> pickedColor;
+    QList<TColor> colorStarts;
+    bool SelectColor(TColor &Color) override
+    {
+        colorStarts.append(Color);
+        if (!pickedColor)
+            return false;
+        Color = *pickedColor;
+        return true;
+    }
+
+    // ISXPasspSel: the passport a user picks; none: the selection is cancelled.
+    std::optional<TPasspHead> pickedPassp;
+    int selections = 0;
+    TPasspHeadPtrList picked;
+    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
+    {
+        ++selections;
+        picked.Clear();
+        if (pickedPassp)
+            picked.Add(*pickedPassp);
+        return &picked;
+    }
 
     // ISXTransparency
     bool GetCurrentAlphaBlend() override { return false; }
