@@ -51,6 +51,11 @@ TPhaseHistCfgForm::TPhaseHistCfgForm(QWidget *parent)
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(QStringLiteral(":/phasehist/ICON_PhaseHist")));
+    // The designed font, else an installed one of the same metrics.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    f.setPixelSize(11);
+    setFont(f);
     ISXPasspSel *sel = HostServices().SXPasspSel;
 
     PasspQuanLabel = new QLabel(QStringLiteral("Параметров"), this);
@@ -138,8 +143,9 @@ TPhaseHistCfgForm::TPhaseHistCfgForm(QWidget *parent)
     StartTimer.setSingleShot(true);
     connect(&StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
 
-    // The designed size, or what a wider substitute font needs.
-    setFixedSize(sizeHint().expandedTo(DesignedClient));
+    // The designed size, or what a wider substitute font needs: as narrow as
+    // the captions allow, as high as the controls like to be.
+    setFixedSize(QSize(minimumSizeHint().width(), sizeHint().height()).expandedTo(DesignedClient));
 
     if (ISXTransparency *t = HostServices().SXTransparency)
         DialogTransparencyHook(this, t->GetCurrentAlphaBlend(), t->GetCurrentAlphaBlendValue());

@@ -12,6 +12,7 @@
 #include "qtgtest.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,51 @@ public:
 
     // The scale GetPasspInfo answers; none: the passport is unknown.
     std::optional<std::pair<float, float>> scale; // down, up
+    QString typeName, cipher, name;
     bool GetPasspInfo(const TPasspHead &, TPasspInfo *Info) override
     {
         if (!scale || !Info)
             return false;
         Info->DownBorder = scale->first;
         Info->UpBorder = scale->second;
+        Info->PasspTypeName = typeName;
+        Info->Cipher = cipher;
+        Info->PasspName = name;
+        return true;
+    }
+    // The passport a user picks in the selection; none: cancelled.
+    std::optional<TPasspHead> pickedPassp;
+    int selections = 0;
+    TPasspHeadPtrList picked;
+    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
+    {
+        ++selections;
+        picked.Clear();
+        if (pickedPassp)
+            picked.Add(*pickedPassp);
+        return &picked;
+    }
+    // The file a user picks as picture, with the arguments asked; none: cancelled.
+    std::optional<QString> pickedImage;
+    QStringList imageRequests;
+    bool SelectImage(QString &FileName, const QString &Filter, const QString &Title,
+                     const QString &InitialDir) override
+    {
+        imageRequests << FileName + '|' + Filter + '|' + Title + '|' + InitialDir;
+        if (!pickedImage)
+            return false;
+        FileName = *pickedImage;
+        return true;
+    }
+    // The colour a user picks, and where each choice started; none: cancelled.
+    std::optional<TColor> pickedColor;
+    QList<TColor> colorStarts;
+    bool SelectColor(TColor &Color) override
+    {
+        colorStarts << Color;
+        if (!pickedColor)
+            return false;
+        Color = *pickedColor;
         return true;
     }
     // A colour of its own for every state.

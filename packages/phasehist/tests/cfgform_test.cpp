@@ -227,8 +227,26 @@ TEST_F(PhaseHistDialog, ANewObjectOpensThePassportSelectionAtOnce)
 
 TEST_F(PhaseHistDialog, NoCaptionIsCutOff)
 {
+    // Demo passports, so that the frames show what a user sees.
+    const char *demo[][2] = {{"TK1", "Температура воды в котле"},
+                             {"PK1", "Давление в котле"},
+                             {"LK1", "Уровень воды в котле"},
+                             {"FN1", "Расход насоса"}};
+    for (int i = 0; i < MaxPassps; ++i) {
+        TPasspInfo info;
+        info.PasspTypeName = QStringLiteral("Аналоговый");
+        info.Cipher = QString::fromUtf8(demo[i][0]);
+        info.PasspName = QString::fromUtf8(demo[i][1]);
+        host.infos[i + 1] = info;
+        obj.passpHeadObj(i)->SetHead(Head(i + 1));
+    }
+    obj.setPasspQuan(3);
     open(true);
     form->show();
+    QTest::qWait(20);
+    // SCOPIX_GRAB_DIR set: the dialog is kept as a picture for a look at it.
+    const QString grabDir = qEnvironmentVariable("SCOPIX_GRAB_DIR");
+    EXPECT_TRUE(grabDir.isEmpty() || form->grab().save(grabDir + "/phasehist-dialog.png"));
     for (auto *w : form->findChildren<QWidget *>()) {
         QString text;
         if (auto *l = qobject_cast<QLabel *>(w))

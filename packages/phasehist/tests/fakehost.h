@@ -75,7 +75,17 @@ public:
         return true;
     }
 
-    // ISXPasspSel: the passport a user picks; none: the selection is cancelled.
+    // ISXPasspSel: what the host knows of passports, by number.
+    std::map<int, TPasspInfo> infos;
+    bool GetPasspInfo(const TPasspHead &Head, TPasspInfo *Info) override
+    {
+        const auto it = infos.find(Head.passpID());
+        if (!Info || it == infos.end())
+            return false;
+        *Info = it->second;
+        return true;
+    }
+    // The passport a user picks; none: the selection is cancelled.
     std::optional<TPasspHead> pickedPassp;
     int selections = 0;
     TPasspHeadPtrList picked;
