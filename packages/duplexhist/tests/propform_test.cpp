@@ -53,9 +53,12 @@ protected:
     // Runs the object's own dialog, acting on it once it is up.
     bool runDialog(bool isNew, const std::function<void(Form &)> &act)
     {
+        const int before = host.selections;
         QTimer::singleShot(20, [&] {
             auto *f = qobject_cast<Form *>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
+            // A new object's dialog opens the passport selection first.
+            EXPECT_TRUE(!isNew || QTest::qWaitFor([&] { return host.selections > before; }));
             act(*f);
         });
         return hist.ShowEditWindow(isNew, 30, 30);

@@ -48,9 +48,12 @@ protected:
     // Runs the object's own dialog, acting on it once it is up.
     bool runDialog(bool isNew, const std::function<void(TPhaseHistCfgForm &)> &act)
     {
+        const int before = host.selections;
         QTimer::singleShot(20, [&] {
             auto *f = qobject_cast<TPhaseHistCfgForm *>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
+            // A new object's dialog opens the passport selection first.
+            EXPECT_TRUE(!isNew || QTest::qWaitFor([&] { return host.selections > before; }));
             act(*f);
         });
         return obj.ShowEditWindow(isNew, 30, 30);
@@ -216,9 +219,10 @@ TEST_F(PhaseHistDialog, ANewObjectOpensThePassportSelectionAtOnce)
     // The selection cancelled: OK still keeps the new object.
     host.pickedPassp.reset();
     TPhaseHist fresh;
-    QTimer::singleShot(20, [] {
+    QTimer::singleShot(20, [this] {
         auto *f = qobject_cast<TPhaseHistCfgForm *>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return host.selections == 2; }));
         f->OKButton->click();
     });
     EXPECT_TRUE(fresh.ShowEditWindow(true, 0, 0));
