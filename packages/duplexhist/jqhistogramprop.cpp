@@ -85,6 +85,20 @@ WinColor AlarmColor()
     return info ? static_cast<WinColor>(info->GetAlarmColor(SampleAlarmState)) : 0;
 }
 
+// Writes a field without its change signal; its handler runs only when the
+// text changed, so the two middle fields do not round each other's values.
+template <class Field, class Write, class Handler>
+void WriteField(Field *field, const Write &write, const Handler &handler)
+{
+    const QString before = field->text();
+    {
+        const QSignalBlocker block(field);
+        write();
+    }
+    if (field->text() != before)
+        handler();
+}
+
 // A swatch with its button in one row.
 QHBoxLayout *SwatchRow(TColorPanel *panel, QPushButton *button)
 {
@@ -708,36 +722,22 @@ void TJQHistogramPropForm::PrecisionChange()
 void TJQHistogramPropForm::DigitsChange()
 {
     m_example->setDDigits(Digits->value());
-    const QString before = MidlValueV->text();
-    {
-        const QSignalBlocker block(MidlValueV);
-        MidlValueV->setDecimals(Digits->value());
-    }
-    if (MidlValueV->text() != before)
-        MidlValueVChange();
+    WriteField(
+        MidlValueV, [&] { MidlValueV->setDecimals(Digits->value()); },
+        [this] { MidlValueVChange(); });
     markChanged();
 }
 
 void TJQHistogramPropForm::showMidlP(int v)
 {
-    const QString before = MidlValueP->text();
-    {
-        const QSignalBlocker block(MidlValueP);
-        MidlValueP->setValue(v);
-    }
-    if (MidlValueP->text() != before)
-        MidlValuePChange();
+    WriteField(
+        MidlValueP, [&] { MidlValueP->setValue(v); }, [this] { MidlValuePChange(); });
 }
 
 void TJQHistogramPropForm::showMidlV(double v)
 {
-    const QString before = MidlValueV->text();
-    {
-        const QSignalBlocker block(MidlValueV);
-        MidlValueV->setValue(v);
-    }
-    if (MidlValueV->text() != before)
-        MidlValueVChange();
+    WriteField(
+        MidlValueV, [&] { MidlValueV->setValue(v); }, [this] { MidlValueVChange(); });
 }
 
 void TJQHistogramPropForm::MidlValuePChange()

@@ -8,6 +8,7 @@
 #include "fakehost.h"
 #include "jqhistogram.h"
 #include "sxdatetime.h"
+#include "userpicks.h"
 
 #include "qtgtest.h"
 
@@ -18,7 +19,7 @@
 
 #include <optional>
 
-class DuplexHost : public FakeHost
+class DuplexHost : public FakeHost, public UserPicks
 {
 public:
     using FakeHost::FakeHost;
@@ -37,17 +38,9 @@ public:
         Info->PasspName = name;
         return true;
     }
-    // The passport a user picks in the selection; none: cancelled.
-    std::optional<TPasspHead> pickedPassp;
-    int selections = 0;
-    TPasspHeadPtrList picked;
     TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
     {
-        ++selections;
-        picked.Clear();
-        if (pickedPassp)
-            picked.Add(*pickedPassp);
-        return &picked;
+        return PickPassp();
     }
     // The file a user picks as picture, with the arguments asked; none: cancelled.
     std::optional<QString> pickedImage;
@@ -61,17 +54,7 @@ public:
         FileName = *pickedImage;
         return true;
     }
-    // The colour a user picks, and where each choice started; none: cancelled.
-    std::optional<TColor> pickedColor;
-    QList<TColor> colorStarts;
-    bool SelectColor(TColor &Color) override
-    {
-        colorStarts << Color;
-        if (!pickedColor)
-            return false;
-        Color = *pickedColor;
-        return true;
-    }
+    bool SelectColor(TColor &Color) override { return PickColor(Color); }
     // A colour of its own for every state.
     static TColor AlarmColor(std::uint8_t state) { return 0x101010u * state + 0x000020u; }
     TColor GetAlarmColor(std::uint8_t Status) override { return AlarmColor(Status); }

@@ -5,6 +5,7 @@
 
 #include "sxcontrol.h"
 #include "sxhostnull.h"
+#include "userpicks.h"
 
 #include <QList>
 
@@ -17,7 +18,8 @@ class FakeHost : public TSXControl,
                  public NullPasspSel,
                  public ISXColorDialog,
                  public ISXAlarms,
-                 public ISXTransparency
+                 public ISXTransparency,
+                 public UserPicks
 {
 public:
     enum Service { PasspSel, ColorDialog, Alarms, Transparency };
@@ -63,17 +65,8 @@ public:
     }
     bool IsMnemoAlarming(const QUuid &) override { return false; }
 
-    // ISXColorDialog: the colour a user picks; none: the dialog is cancelled.
-    std::optional<TColor> pickedColor;
-    QList<TColor> colorStarts;
-    bool SelectColor(TColor &Color) override
-    {
-        colorStarts.append(Color);
-        if (!pickedColor)
-            return false;
-        Color = *pickedColor;
-        return true;
-    }
+    // ISXColorDialog
+    bool SelectColor(TColor &Color) override { return PickColor(Color); }
 
     // ISXPasspSel: what the host knows of passports, by number.
     std::map<int, TPasspInfo> infos;
@@ -85,17 +78,9 @@ public:
         *Info = it->second;
         return true;
     }
-    // The passport a user picks; none: the selection is cancelled.
-    std::optional<TPasspHead> pickedPassp;
-    int selections = 0;
-    TPasspHeadPtrList picked;
     TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
     {
-        ++selections;
-        picked.Clear();
-        if (pickedPassp)
-            picked.Add(*pickedPassp);
-        return &picked;
+        return PickPassp();
     }
 
     // ISXTransparency
