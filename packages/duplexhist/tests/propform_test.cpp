@@ -386,3 +386,23 @@ TEST_F(PropFormTest, NoCaptionIsCutOff)
         EXPECT_TRUE(!combo->isVisible() || combo->width() >= combo->minimumSizeHint().width());
     }
 }
+
+TEST_F(PropFormTest, TheDialogTakesTheObjectsTransparencyAndTheMnemosBackground)
+{
+    QWidget mnemo;
+    QPalette pal = mnemo.palette();
+    pal.setColor(mnemo.backgroundRole(), QColor(1, 2, 3));
+    mnemo.setPalette(pal);
+    hist.setParent(&mnemo);
+    hist.AlphaBlendChanged(true, 204);
+    double opacity = 0;
+    QColor panel;
+    EXPECT_FALSE(runDialog(false, [&](Form &f) {
+        opacity = f.windowOpacity();
+        panel = f.ExamplePanel->palette().color(QPalette::Window);
+        f.CancelBitBtn->click();
+    }));
+    hist.setParent(nullptr);
+    EXPECT_NEAR(opacity, 0.8, 0.01);
+    EXPECT_EQ(panel, QColor(1, 2, 3));
+}
