@@ -1,5 +1,6 @@
 #include "application.h"
 #include "fixtureproject.h"
+#include "freshshell.h"
 #include "hooks.h"
 #include "log.h"
 #include "mainform.h"
@@ -125,16 +126,7 @@ struct MainFormTest : ::testing::Test
 
     void SetUp() override
     {
-        MessageScript::enable();
-        MessageScript::clear();
-        ShellState() = TShellState();
-        OpenProject().Reset();
-        ChosenProjectState() = ChosenProject();
-        Settings() = TSettings();
-        Process().firstInstance = true;
-        if (!Process().viewSettings)
-            CreateSharedObjects();
-        QFile::remove(qEnvironmentVariable("SCOPIX_REGISTRY"));
+        test::FreshShell();
         registry = std::make_unique<Registry>();
         QFile::setPermissions(logPath, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(logPath);

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "fixtureproject.h"
+#include "freshshell.h"
 #include "log.h"
 #include "mainform.h"
 #include "messages.h"
@@ -76,15 +77,7 @@ struct Navigation : ::testing::Test
 
     void SetUp() override
     {
-        MessageScript::enable();
-        MessageScript::clear();
-        ShellState() = TShellState();
-        OpenProject().Reset();
-        ChosenProjectState() = ChosenProject();
-        Settings() = TSettings();
-        if (!Process().viewSettings)
-            CreateSharedObjects();
-        QFile::remove(qEnvironmentVariable("SCOPIX_REGISTRY"));
+        test::FreshShell();
         registry = std::make_unique<Registry>();
         file = WriteFixtureProject(work, QStringLiteral("Нав"));
         ASSERT_FALSE(file.isEmpty());
