@@ -53,6 +53,7 @@ QUuid IdOf(int m)
 struct Subsystems : TNullProjectSubsystems
 {
     bool writing = false;
+    bool granted = true;
     QStringList rights;
     void LoadMnemoList(const QString &projectFile, const QString &projectName,
                        TMnemoTreeSink &tree) override
@@ -62,7 +63,7 @@ struct Subsystems : TNullProjectSubsystems
     bool CheckRight(const QString &right) override
     {
         rights << right;
-        return true;
+        return granted;
     }
     bool PasspWriteInProgress() override { return writing; }
 };
@@ -255,6 +256,20 @@ TEST_F(Navigation, SaveQuestionCancelFailingYesAndNo)
     EXPECT_FALSE(a->Modified());
     Trigger(Nav().PrevMnemoAction());
     EXPECT_EQ(Current(), "Альфа");
+}
+
+TEST_F(Navigation, EngineeringMnemoNeedsItsRight)
+{
+    Open();
+    Mnemo(B)->Header().Engineering = true;
+    subs.rights.clear();
+    subs.granted = false;
+    Trigger(Nav().NextMnemoAction());
+    EXPECT_EQ(Current(), "Альфа");
+    EXPECT_EQ(subs.rights, QStringList({"EngMnem"}));
+    subs.granted = true;
+    Trigger(Nav().NextMnemoAction());
+    EXPECT_EQ(Current(), "Бета");
 }
 
 TEST_F(Navigation, NoDuringAPassportWriteOnlyMarksTheMnemoForReading)
