@@ -343,6 +343,11 @@ TEST_F(Navigation, BackAndForwardWithTheirHints)
     EXPECT_FALSE(Nav().ForwardMnemoAction()->isEnabled());
     EXPECT_EQ(Nav().BackMnemoActionHint(), "Назад на 'Бета'");
     EXPECT_EQ(Nav().ForwardMnemoActionHint(), "");
+    // The pointer resting on them: the tool tips name the entries.
+    Nav().BackMnemoAction()->hover();
+    EXPECT_EQ(Nav().BackMnemoAction()->toolTip(), "Назад на 'Бета'");
+    Nav().ForwardMnemoAction()->hover();
+    EXPECT_EQ(Nav().ForwardMnemoAction()->toolTip(), "Вперёд");
 
     Trigger(Nav().BackMnemoAction());
     EXPECT_EQ(Current(), "Бета");
