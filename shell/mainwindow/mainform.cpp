@@ -182,13 +182,10 @@ void TMainForm::SetTreeForm(TProjectTreeForm *form)
 void TMainForm::RegisterNavigationActions()
 {
     // Plain actions of the window until the main action table takes them.
-    m_nav = new TMnemoNavigation(*this);
-    m_zoom =
-        new TZoomActions(*m_scrollBox, *m_scrollBox, [] { return scopix::OpenProject().Current; });
-    addActions(m_nav->Actions());
-    addActions(m_zoom->Actions());
-    for (QAction *a : m_zoom->Actions())
-        connect(a, &QAction::triggered, this, [this] { m_zoom->UpdateActions(); });
+    const TActionFactory make =
+        PlainActions(*this, [this](const std::function<void()> &handler) { RunAction(handler); });
+    m_nav = new TMnemoNavigation(*this, make);
+    m_zoom = new TZoomActions(make, *m_scrollBox, [] { return scopix::OpenProject().Current; });
     // Until the magnifier tool bar exists the scale label sits in the status bar.
     statusBar()->addPermanentWidget(m_zoom->CurrentScaleLabel());
     m_scrollBox->installEventFilter(this);

@@ -34,30 +34,28 @@ TTreeNode *FirstMnemoNode(const QList<TTreeNode *> &shown)
     return nullptr;
 }
 
-TMnemoNavigation::TMnemoNavigation(TMainForm &form) : QObject(&form), m_form(form)
+TMnemoNavigation::TMnemoNavigation(TMainForm &form, const TActionFactory &make)
+    : QObject(&form), m_form(form)
 {
-    const auto action = [&](const QString &caption, QList<QKeySequence> keys,
-                            std::function<void()> handler) {
-        auto *a = new QAction(caption, &form);
-        a->setShortcuts(keys);
-        a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, handler] { m_form.RunAction(handler); });
-        return a;
+    // All four start disabled: the show action and the tree enable them.
+    const auto action = [&](const char *name, const QString &caption, QList<QKeySequence> keys,
+                            std::function<void()> execute) {
+        return make({QString::fromLatin1(name), caption, keys, false}, std::move(execute), {});
     };
-    m_prev = action(QStringLiteral("Предыдущая мнемосхема"), {Qt::Key_PageUp},
+    m_prev = action("PrevMnemoAction", QStringLiteral("Предыдущая мнемосхема"), {Qt::Key_PageUp},
                     [this] { PrevNextMnemoActionExecute(m_prev); });
-    m_next = action(QStringLiteral("Следующая мнемосхема"), {Qt::Key_PageDown},
+    m_next = action("NextMnemoAction", QStringLiteral("Следующая мнемосхема"), {Qt::Key_PageDown},
                     [this] { PrevNextMnemoActionExecute(m_next); });
-    m_back =
-        action(QStringLiteral("Назад"), {Qt::Key_Backspace, QKeySequence(Qt::ALT | Qt::Key_Left)},
-               [this] { BackMnemoActionExecute(); });
-    m_forward = action(QStringLiteral("Вперёд"), {QKeySequence(Qt::ALT | Qt::Key_Right)},
-                       [this] { ForwardMnemoActionExecute(); });
+    m_back = action("BackMnemoAction", QStringLiteral("Назад"),
+                    {Qt::Key_Backspace, QKeySequence(Qt::ALT | Qt::Key_Left)},
+                    [this] { BackMnemoActionExecute(); });
+    m_forward =
+        action("ForwardMnemoAction", QStringLiteral("Вперёд"),
+               {QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { ForwardMnemoActionExecute(); });
     // The tree window's tab widget takes Ctrl+Tab itself: the whole program listens.
-    m_tab =
-        action(QString(), {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { TabActionExecute(); });
+    m_tab = make({QStringLiteral("TabAction"), QString(), {QKeySequence(Qt::CTRL | Qt::Key_Tab)}},
+                 [this] { TabActionExecute(); }, {});
     m_tab->setShortcutContext(Qt::ApplicationShortcut);
-    m_tab->setEnabled(true);
     // The hints name the neighbouring entry when the pointer rests on them.
     connect(m_back, &QAction::hovered, this, [this] {
         const QString h = BackMnemoActionHint();

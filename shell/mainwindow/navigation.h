@@ -5,6 +5,8 @@
 // automatic change, the start mnemo and the focus switch to the project tree.
 // Each one only chooses the node; the tree's show action shows it.
 
+#include "actionfactory.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -32,14 +34,13 @@ class TMnemoNavigation : public QObject
 {
     Q_OBJECT
 public:
-    explicit TMnemoNavigation(TMainForm &form);
+    TMnemoNavigation(TMainForm &form, const TActionFactory &make);
 
     QAction *PrevMnemoAction() const { return m_prev; }
     QAction *NextMnemoAction() const { return m_next; }
     QAction *BackMnemoAction() const { return m_back; }
     QAction *ForwardMnemoAction() const { return m_forward; }
     QAction *TabAction() const { return m_tab; }
-    QList<QAction *> Actions() const { return {m_prev, m_next, m_back, m_forward, m_tab}; }
     QTimer &AutoMnemoChangeTimer() { return m_autoChange; }
 
     void PrevNextMnemoActionUpdate();

@@ -62,30 +62,26 @@ void ZoomAround(TMnemo &mnemo, QScrollArea &box, QPoint p, double scale)
     box.verticalScrollBar()->setValue(sx::RoundHalfEven(kept.y() * mnemo.Scale() - p.y()));
 }
 
-TZoomActions::TZoomActions(QWidget &window, QScrollArea &box, std::function<TMnemo *()> current)
-    : QObject(&window), m_box(box), m_current(std::move(current))
+TZoomActions::TZoomActions(const TActionFactory &make, QScrollArea &box,
+                           std::function<TMnemo *()> current)
+    : QObject(&box), m_box(box), m_current(std::move(current))
 {
-    const auto action = [&](const QString &caption, QKeySequence key) {
-        auto *a = new QAction(caption, &window);
-        a->setShortcut(key);
-        a->setEnabled(false);
-        return a;
-    };
-    m_inc = action(QStringLiteral("Увеличить"), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
-    m_dec = action(QStringLiteral("Уменьшить"), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
-    m_real = action(QStringLiteral("100%"), QKeySequence(Qt::KeypadModifier | Qt::Key_Slash));
-    m_fit = action(QStringLiteral("По размеру окна"),
-                   QKeySequence(Qt::KeypadModifier | Qt::Key_Asterisk));
-    m_refresh = action(QStringLiteral("Перерисовать окно"), QKeySequence(Qt::CTRL | Qt::Key_F5));
-    m_refresh->setEnabled(true);
-    connect(m_inc, &QAction::triggered, this, [this] { execute(&TZoomCommands::Inc); });
-    connect(m_dec, &QAction::triggered, this, [this] { execute(&TZoomCommands::Dec); });
-    connect(m_real, &QAction::triggered, this, [this] { execute(&TZoomCommands::Real); });
-    connect(m_fit, &QAction::triggered, this, [this] { execute(&TZoomCommands::BestFit); });
-    connect(m_refresh, &QAction::triggered, this, [this] {
-        if (TMnemo *m = m_current())
-            m->repaint();
-    });
+    m_inc = command(make, "ScaleIncAction", QStringLiteral("Увеличить"),
+                    QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TZoomCommands::Inc);
+    m_dec = command(make, "ScaleDecAction", QStringLiteral("Уменьшить"),
+                    QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TZoomCommands::Dec);
+    m_real = command(make, "Scale100Action", QStringLiteral("100%"),
+                     QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), &TZoomCommands::Real);
+    m_fit = command(make, "ScaleBestFitAction", QStringLiteral("По размеру окна"),
+                    QKeySequence(Qt::KeypadModifier | Qt::Key_Asterisk), &TZoomCommands::BestFit);
+    m_refresh = make({QStringLiteral("RefreshAction"),
+                      QStringLiteral("Перерисовать окно"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_F5)}},
+                     [this] {
+                         if (TMnemo *m = m_current())
+                             m->repaint();
+                     },
+                     {});
 
     m_menu = new QMenu(&box);
     m_incItem = m_menu->addAction(QStringLiteral("Увеличить"));
@@ -112,28 +108,41 @@ TZoomActions::TZoomActions(QWidget &window, QScrollArea &box, std::function<TMne
     qApp->installEventFilter(this);
 }
 
+QAction *TZoomActions::command(const TActionFactory &make, const char *name, const QString &caption,
+                               QKeySequence key, Command which)
+{
+    return make(
+        {QString::fromLatin1(name), caption, {key}, false}, [this, which] { execute(which); },
+        [this, which](QAction &a) { a.setEnabled((Rules().*which).Enabled); });
+}
+
+TZoomCommands TZoomActions::Rules() const
+{
+    return ZoomRules(ZoomStateOf(m_current(), m_box));
+}
+
 void TZoomActions::UpdateActions()
 {
-    const TZoomCommands c = ZoomRules(ZoomStateOf(m_current(), m_box));
+    const TZoomCommands c = Rules();
     m_inc->setEnabled(c.Inc.Enabled);
     m_dec->setEnabled(c.Dec.Enabled);
     m_real->setEnabled(c.Real.Enabled);
     m_fit->setEnabled(c.BestFit.Enabled);
 }
 
-void TZoomActions::execute(TZoomCommand TZoomCommands::*which)
+void TZoomActions::execute(Command which)
 {
     TMnemo *m = m_current();
-    const TZoomCommand c = ZoomRules(ZoomStateOf(m, m_box)).*which;
+    const TZoomCommand c = Rules().*which;
     if (m && c.Enabled)
         m->SetScale(c.Asks);
     UpdateActions();
 }
 
-void TZoomActions::itemClick(TZoomCommand TZoomCommands::*which)
+void TZoomActions::itemClick(Command which)
 {
     TMnemo *m = m_current();
-    const TZoomCommand c = ZoomRules(ZoomStateOf(m, m_box)).*which;
+    const TZoomCommand c = Rules().*which;
     if (m && c.Enabled)
         ZoomAround(*m, m_box, m_popupPoint, c.Asks);
     UpdateActions();
@@ -148,7 +157,7 @@ void TZoomActions::ScalePopupMenuPopup(const QPoint &global)
 {
     // The point the menu opens at, not where the menu ends up near a screen edge.
     m_popupPoint = m_box.viewport()->mapFromGlobal(global);
-    const TZoomCommands c = ZoomRules(ZoomStateOf(m_current(), m_box));
+    const TZoomCommands c = Rules();
     m_incItem->setEnabled(c.Inc.Enabled);
     m_decItem->setEnabled(c.Dec.Enabled);
     m_realItem->setEnabled(c.Real.Enabled);

@@ -3,6 +3,7 @@
 // The main window's zoom commands over the current mnemo: the four actions,
 // the scale menu of the scroll box, the mouse wheel and the repaint command.
 
+#include "actionfactory.h"
 #include "zoomrules.h"
 
 #include <QObject>
@@ -35,16 +36,14 @@ class TZoomActions : public QObject
 {
     Q_OBJECT
 public:
-    // The actions belong to window; box is the scroll box of the mnemo that
-    // current answers (nullptr: none).
-    TZoomActions(QWidget &window, QScrollArea &box, std::function<TMnemo *()> current);
+    // box is the scroll box of the mnemo that current answers (nullptr: none).
+    TZoomActions(const TActionFactory &make, QScrollArea &box, std::function<TMnemo *()> current);
 
     QAction *ScaleIncAction() const { return m_inc; }
     QAction *ScaleDecAction() const { return m_dec; }
     QAction *Scale100Action() const { return m_real; }
     QAction *ScaleBestFitAction() const { return m_fit; }
     QAction *RefreshAction() const { return m_refresh; }
-    QList<QAction *> Actions() const { return {m_inc, m_dec, m_real, m_fit, m_refresh}; }
     QMenu *ScalePopupMenu() const { return m_menu; }
     QLabel *CurrentScaleLabel() const { return m_label; }
 
@@ -52,8 +51,10 @@ public:
     void SetPanning(bool on) { m_panning = on; }
     bool Panning() const { return m_panning; }
 
-    // The update handlers of the four actions.
+    // The update handlers of the four actions, all at once.
     void UpdateActions();
+    // The scales each command would ask for now.
+    TZoomCommands Rules() const;
     // The scale menu on the scroll box, or none.
     void SetZoomMenu(bool on);
     // Enables the items by the rules and opens the menu at the screen point.
@@ -67,8 +68,11 @@ protected:
 
 private:
     bool keypadKey(QObject *watched, const QKeyEvent &event);
-    void execute(TZoomCommand TZoomCommands::*which);
-    void itemClick(TZoomCommand TZoomCommands::*which);
+    using Command = TZoomCommand TZoomCommands::*;
+    QAction *command(const TActionFactory &make, const char *name, const QString &caption,
+                     QKeySequence key, Command which);
+    void execute(Command which);
+    void itemClick(Command which);
 
     QScrollArea &m_box;
     std::function<TMnemo *()> m_current;
