@@ -37,6 +37,8 @@ report() {
   local name="$1" log="$2" crashes="$3"
   echo "!! $name failed; its output ends:"
   tail -n 60 "$log" | sed 's/^/   /'
+  # A replayed input is a file of its own; fuzzing keeps what it made.
+  grep '^Running: ' "$log" | tail -n 1 | sed 's/^Running: /!! the input replayed last: /' || true
   for f in "$crashes"/*; do
     [ -f "$f" ] || continue
     echo "!! input kept: $f ($(stat -c %s "$f") bytes)"

@@ -83,8 +83,12 @@ QString WriteFile(const QString &relPath, const QByteArray &data)
 
 QString WriteInput(const QString &relPath, const uint8_t *data, size_t size)
 {
-    MessageScript::clear();
     return WriteFile(relPath, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+}
+
+void EndInput()
+{
+    MessageScript::clear();
 }
 
 QString CopyDemoFile(const QString &relPath)

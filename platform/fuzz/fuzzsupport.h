@@ -24,8 +24,12 @@ QString DemoDir();
 
 // Writes data to relPath under WorkDir() (folders made as needed); the full path.
 QString WriteFile(const QString &relPath, const QByteArray &data);
-// The same for one input; the message boxes recorded for the one before are dropped.
+// The same for one input.
 QString WriteInput(const QString &relPath, const uint8_t *data, size_t size);
+// At the end of each input: drops the message boxes it recorded. An input that
+// leaves more allocations than it freed makes libFuzzer scan the whole heap
+// for leaks, which slows a run down many times.
+void EndInput();
 // Copies a file of the demo project to the same relative path under WorkDir().
 QString CopyDemoFile(const QString &relPath);
 

@@ -38,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     scopix::fuzz::WriteInput(Mnemos + TMnemoListFile::ListFileName, data, size);
     CountingSink sink;
     (void)TMnemoListFile::LoadMnemoList(g_project, QStringLiteral("Demo"), sink);
+    scopix::fuzz::EndInput();
     return 0;
 }

@@ -72,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMnemoFileData file;
     if (TMnemoFile::LoadMnemo(path, file, objects))
         (void)TMnemoFile::SaveMnemo(fuzz::WorkDir() + QLatin1Char('/') + SavedPath, file, objects);
+    scopix::fuzz::EndInput();
     return 0;
 }

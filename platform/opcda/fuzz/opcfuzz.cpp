@@ -1,5 +1,6 @@
 #include "opcfuzz.h"
 
+#include "calllog.h"
 #include "opcinterfaces.h"
 #include "simserver.h"
 
@@ -88,6 +89,7 @@ void DriveServers(const ServerRegistry &registry)
         if (CreateSimulationServer(r.simulation, r.progId, &server) >= 0)
             DriveServer(server);
     }
+    CallLog::clear();
 }
 
 } // namespace scopix::opcda::fuzz

@@ -22,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ServerRegistry registry;
     if (registry.load(path))
         fuzz::DriveServers(registry);
+    scopix::fuzz::EndInput();
     return 0;
 }

@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ServerRegistry registry;
     if (registry.load(g_servers))
         fuzz::DriveServers(registry);
+    scopix::fuzz::EndInput();
     return 0;
 }

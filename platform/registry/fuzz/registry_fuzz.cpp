@@ -47,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reg.openKey(QStringLiteral("Software\\QRM\\ScopixOPC\\Scopix"), RegOpen::Create);
     if (program.isOpen())
         (void)program.writeInteger(QStringLiteral("FuzzRuns"), quint32(size));
+    scopix::fuzz::EndInput();
     return 0;
 }

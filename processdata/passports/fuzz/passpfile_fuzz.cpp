@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What was read before a fault stays in the store and can be saved.
     (void)LoadPassportFile(store, path);
     (void)PassportFileContent(store);
+    scopix::fuzz::EndInput();
     return 0;
 }

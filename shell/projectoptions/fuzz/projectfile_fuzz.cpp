@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = scopix::fuzz::WriteInput(QStringLiteral("Demo.sop"), data, size);
-    if (scopix::CheckProjectFile(path) < 0)
-        return 0;
-    (void)scopix::GetProjectName(path);
-    scopix::TProjectOptions options;
-    scopix::LoadOptions(path, options);
-    // Closing the project writes the options back into the same file.
-    (void)scopix::SaveOptions(path, options, true);
+    if (scopix::CheckProjectFile(path) >= 0) {
+        (void)scopix::GetProjectName(path);
+        scopix::TProjectOptions options;
+        scopix::LoadOptions(path, options);
+        // Closing the project writes the options back into the same file.
+        (void)scopix::SaveOptions(path, options, true);
+    }
+    scopix::fuzz::EndInput();
     return 0;
 }

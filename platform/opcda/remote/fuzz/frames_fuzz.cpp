@@ -4,6 +4,7 @@
 // ends. With SCOPIX_FUZZ_WRITE_SEEDS the target writes, from the demo, the
 // sessions a client holds (server, groups, items, browse, server list).
 
+#include "calllog.h"
 #include "daemonchannel.h"
 #include "opctypes.h"
 #include "protocol.h"
@@ -158,5 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Objects the servers gave up on go now, not at the end of the run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CallLog::clear();
+    scopix::fuzz::EndInput();
     return 0;
 }
