@@ -34,13 +34,15 @@ opts=(-timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1)
 failed=()
 # The report and the input of a failed run, for a log that is all CI keeps.
 report() {
-  local name="$1" log="$2" crashes="$3"
+  local name="$1" log="$2" crashes="$3" replay="${4:-}"
   echo "!! $name failed; its output ends:"
   tail -n 60 "$log" | sed 's/^/   /'
   # A replayed input is a file of its own; fuzzing keeps what it made.
-  grep '^Running: ' "$log" | tail -n 1 | sed 's/^Running: /!! the input replayed last: /' || true
-  for f in "$crashes"/*; do
-    [ -f "$f" ] || continue
+  if [ -n "$replay" ]; then
+    grep '^Running: ' "$log" | tail -n 1 | sed 's/^Running: /!! the input replayed last: /' || true
+  fi
+  # Only what this run kept; inputs of earlier runs stay beside them.
+  for f in $(find "$crashes" -type f -newer "$work/started" | sort); do
     echo "!! input kept: $f ($(stat -c %s "$f") bytes)"
     if [ "$(stat -c %s "$f")" -le 65536 ]; then
       echo "   base64:"
@@ -58,6 +60,7 @@ while IFS=$'\t' read -r name bin corpus seeds; do
   log="$build/fuzz-logs/$name.log"
   mkdir -p "$work/corpus" "$crashes" "$(dirname "$log")"
   rm -rf "$work/seeds" && mkdir -p "$work/seeds"
+  touch "$work/started"
   if [ "$seeds" = "@written" ]; then
     SCOPIX_FUZZ_WRITE_SEEDS="$work/seeds" "$bin" >/dev/null 2>&1
   elif [ -n "$seeds" ]; then
@@ -71,7 +74,7 @@ while IFS=$'\t' read -r name bin corpus seeds; do
   fi
   echo "== $name: replaying ${#inputs[@]} inputs (seeds and $(basename "$(dirname "$corpus")")/$(basename "$corpus"))"
   if ! (cd "$work" && "$bin" "${opts[@]}" -artifact_prefix="$crashes/" "${inputs[@]}") >"$log" 2>&1; then
-    report "$name" "$log" "$crashes"
+    report "$name" "$log" "$crashes" replay
     continue
   fi
   [ "$seconds" -gt 0 ] || continue
