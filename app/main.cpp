@@ -1,4 +1,5 @@
 #include "application.h"
+#include "hooks.h"
 #include "hostwiring.h"
 #include "instancesignal.h"
 #include "log.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     InitDeinit initDeinit(registry, instance, sounds);
     SetMainWindowsFactory([&registry] { return CreateShellWindows(registry); });
     RegisterHostWiring();
+    AddHookStartSteps();
 
     // The order of the program's life, spelled out: C++ static initialisation
     // would not keep it. Each started step is finalised in reverse order, also

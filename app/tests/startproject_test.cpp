@@ -194,22 +194,63 @@ TEST_F(StartFixture, AnsweringYesMakesTheStartedProjectTheDefault)
     EXPECT_EQ(RegistryString("Software\\QRM\\ScopixOPC", "Project0"), beta);
 }
 
-TEST_F(StartFixture, ProjectWhosePassportFileIsMissingEndsWithCodeFive)
+TEST_F(StartFixture, ProjectWhosePassportFileIsMissingOrDamagedEndsWithCodeFive)
 {
-    const QString gamma =
-        WriteFixtureProject(work + "/gamma", QStringLiteral("Гамма"), /*withPassports=*/false);
-    ASSERT_FALSE(gamma.isEmpty());
-    PrepareRegistry(gamma);
-    const RunResult r = Start({gamma});
-    EXPECT_EQ(r.exitCode, 5);
-    const QString error =
-        QStringLiteral("Не удалось инициализировать библиотеку работы с паспортами параметров ");
-    EXPECT_TRUE(r.log.contains(QStringLiteral("Ошибка! - ") + error))
-        << r.log.join(QLatin1Char(10)).toStdString();
-    EXPECT_TRUE(r.boxes.contains(ErrorBox(error))) << r.boxes.join(QLatin1Char(10)).toStdString();
-    // The program never got going: no start line.
-    for (const QString &line : r.log)
-        EXPECT_FALSE(line.startsWith(QStringLiteral("Приложение запущено"))) << line.toStdString();
+    const QByteArray whole = FixturePassports();
+    QByteArray noPeriod = whole;
+    noPeriod.replace("    <Period>1000</Period>\n", "");
+    ASSERT_NE(noPeriod, whole);
+    struct Case
+    {
+        const char *what;
+        bool withFile;
+        QByteArray bytes;
+        QString reason; // what the error text names; empty: the opening's own text
+    };
+    const Case cases[] = {
+        {"missing file", false, {}, {}},
+        {"truncated file", true, whole.left(whole.size() / 2), QStringLiteral("строка ")},
+        {"group without Period", true, noPeriod, QStringLiteral("\"Period\" отсутствует")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString gamma =
+            WriteFixtureProject(work + "/gamma", QStringLiteral("Гамма"), /*withPassports=*/false);
+        ASSERT_FALSE(gamma.isEmpty());
+        const QString passports = work + "/gamma/Pasports/PasspsOPC.xml";
+        if (c.withFile) {
+            ASSERT_TRUE(WriteBytes(passports, c.bytes));
+        }
+        PrepareRegistry(gamma);
+        const RunResult r = Start({gamma});
+        EXPECT_EQ(r.exitCode, 5);
+        // The opening's text for a missing file, the reader's (file, place, reason) else.
+        const auto isError = [&](const QString &text) {
+            if (c.reason.isEmpty())
+                return text ==
+                       QStringLiteral("Не удалось инициализировать библиотеку работы с паспортами "
+                                      "параметров ");
+            return text.startsWith(QStringLiteral("Файл паспортов ") + passports +
+                                   QStringLiteral(": ")) &&
+                   text.contains(c.reason);
+        };
+        const QString logMark = QStringLiteral("Ошибка! - ");
+        const QString boxMark = ErrorBox(QString()).chopped(6); // up to the text
+        QStringList errors, boxes;
+        for (const QString &line : r.log)
+            if (line.startsWith(logMark) && isError(line.mid(logMark.size())))
+                errors << line;
+        for (const QString &line : r.boxes)
+            if (line.startsWith(boxMark) && line.endsWith(QStringLiteral(" -> Ok")) &&
+                isError(line.mid(boxMark.size()).chopped(6)))
+                boxes << line;
+        EXPECT_EQ(errors.size(), 1) << r.log.join(QLatin1Char(10)).toStdString();
+        EXPECT_EQ(boxes.size(), 1) << r.boxes.join(QLatin1Char(10)).toStdString();
+        // The program never got going: no start line.
+        for (const QString &line : r.log)
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Приложение запущено")))
+                << line.toStdString();
+    }
 }
 
 TEST_F(StartFixture, FixtureProjectOpensShowsItsStartMnemoAndClosesWithoutChangingAFile)

@@ -2,6 +2,9 @@
 
 #include "log.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <exception>
 
 namespace scopix {
@@ -18,6 +21,13 @@ TUncaughtExceptionHandler &handler()
 
 TScopixApplication::TScopixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // Qt's own texts (standard buttons, the file dialog) in the program's
+    // language; without the translation they stay English.
+    auto *qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
 }
 
 bool TScopixApplication::notify(QObject *receiver, QEvent *event)

@@ -79,6 +79,9 @@ PhaseRun &Hooks()
     return run;
 }
 
+// The start-up's signal while its steps are in force, for later posts.
+InstanceSignal *g_instanceSignal = nullptr;
+
 QString PictureFilter()
 {
     QStringList patterns;
@@ -113,6 +116,12 @@ void SetMainWindowsFactory(std::function<MainWindows()> factory)
 void SetSplashFactory(std::function<QWidget *()> factory)
 {
     SplashFactory() = std::move(factory);
+}
+
+void PostUniqueMessage()
+{
+    if (g_instanceSignal && Process().messageRegistered)
+        g_instanceSignal->postMessage(UniqueMessageParam, UniqueMessageParam);
 }
 
 void EndProcess(int exitCode)
@@ -198,6 +207,7 @@ int InitDeinit::start()
     if (sw.highPriority)
         setHighPriority();
     p.messageRegistered = m_instance.registerMessage();
+    g_instanceSignal = &m_instance;
     QString note;
     p.firstInstance = m_instance.createMutex(&note);
     p.mutexNote = note;
@@ -217,8 +227,7 @@ int InitDeinit::start()
     ReadProgramSettings(m_registry);
 
     if (!p.firstInstance && (sw.oneCopy || Settings().OneCopy)) {
-        if (p.messageRegistered)
-            m_instance.postMessage(UniqueMessageParam, UniqueMessageParam);
+        PostUniqueMessage();
         return ExitSecondInstance;
     }
 
@@ -261,6 +270,8 @@ void InitDeinit::finish()
         m_instance.closeMutex();
         m_mutexCreated = false;
     }
+    if (g_instanceSignal == &m_instance)
+        g_instanceSignal = nullptr;
     if (m_hooksStarted) {
         Hooks().fini();
         m_hooksStarted = false;
@@ -324,8 +335,9 @@ void CloseProcessLog(Registry &registry)
 int CreateMainWindows(Registry &registry)
 {
     ProcessState &p = Process();
+    // No display name: Qt would append it to every window title, and the
+    // titles are the program's own captions.
     QApplication::setApplicationName(QStringLiteral("ScopixOPC"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ScopixOPC"));
     RegisterProjectFileType(registry, QCoreApplication::applicationFilePath());
 
     if (WindowsFactory()) {

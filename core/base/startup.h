@@ -108,6 +108,10 @@ void SetSplashFactory(std::function<QWidget *()> factory);
 // Ends the message loop with the given exit code; shut-down runs as usual.
 void EndProcess(int exitCode);
 
+// Asks the running instance to come forward (both parameters 29), when the
+// start-up registered the message; nothing outside the start-up's life.
+void PostUniqueMessage();
+
 // Start and finish sounds from the program's resources; silent without a device.
 class Sounds
 {

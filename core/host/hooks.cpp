@@ -1,5 +1,8 @@
 #include "hooks.h"
 
+#include "log.h"
+#include "startup.h"
+
 #include <QHash>
 
 namespace scopix {
@@ -198,6 +201,30 @@ bool RightsDone()
 bool RightsUnload()
 {
     return rights().Unload();
+}
+
+void AddHookStartSteps()
+{
+    // Both hooks answer true in this system; a false load has no failure
+    // path of its own, so the start goes on.
+    AddStartStep(StartPhase::Hooks, {QStringLiteral("rights hook"),
+                                     [] {
+                                         RightsLoad();
+                                         return 0;
+                                     },
+                                     [] { RightsUnload(); }});
+    AddStartStep(StartPhase::Hooks, {QStringLiteral("journal hook"),
+                                     [] {
+                                         JournalLoad();
+                                         SetDebugErrorSink([](const QString &text) {
+                                             JournalAddToGroup(EventGroup(EventGroupDebug), text);
+                                         });
+                                         return 0;
+                                     },
+                                     [] {
+                                         SetDebugErrorSink(nullptr);
+                                         JournalUnload();
+                                     }});
 }
 
 } // namespace scopix

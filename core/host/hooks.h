@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 
 class QObject;
 
@@ -36,22 +37,15 @@ public:
     virtual bool Unload() { return true; }
 };
 
-#pragma pack(push, 1)
-// The rights hook's initialisation record, filled at project opening.
+// The rights hook's initialisation record, filled at project opening. The
+// hook is part of the program, so this is a plain structure, not a layout.
 struct TRightsInitRecord
 {
-    std::uint32_t AppWindow = 0;
-    std::uint32_t ProjectFile = 0;
-    std::uint32_t SecondText = 0;
-    std::uint8_t B255 = 255;
-    std::uint8_t B0 = 0;
-    std::uint32_t AppName = 0;
-    std::uint32_t CriticalSection = 0;
-    std::uint32_t UserChanged = 0;
-    std::uint32_t Tail = 29;
+    QString ProjectFile;
+    void *CriticalSection = nullptr; // the process-wide one, for outside users
+    // The hook reports a new current user with its name.
+    std::function<void(const QString &name)> UserChanged;
 };
-#pragma pack(pop)
-static_assert(sizeof(TRightsInitRecord) == 30);
 
 class RightsProvider
 {
@@ -103,6 +97,11 @@ inline const QString EventGroupDebug = QStringLiteral("Tarnis_Debug");
 void RegisterEventGroups();
 // The handle of one of the six groups; 0 before RegisterEventGroups.
 int EventGroup(const QString &name);
+
+// The start-up steps of both hooks: the rights hook loaded, then the
+// journal hook, whose debug group then receives ReportDebugError; unloaded in
+// reverse order at shut-down.
+void AddHookStartSteps();
 
 bool RightsLoad();
 bool RightsInit(const TRightsInitRecord &record);

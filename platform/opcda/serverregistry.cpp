@@ -1,5 +1,6 @@
 #include "serverregistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,30 @@ QString ServerRegistry::defaultPath()
         return QString::fromLocal8Bit(env);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/ScopixOPC/opcservers.json");
+}
+
+QString ServerRegistry::installedPath()
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/opc/servers.json");
+}
+
+bool ServerRegistry::loadMachine(const QString &userPath, const QString &installedPath,
+                                 QString *error)
+{
+    QString userError, installedError;
+    const bool userOk = load(userPath, &userError);
+    ServerRegistry installed;
+    const bool installedOk =
+        installedPath.isEmpty() || installed.load(installedPath, &installedError);
+    // The user's own registration of a ProgID wins over the installed one.
+    for (const ServerRegistration &entry : installed.servers())
+        if (!findProgId(entry.progId))
+            m_servers.append(entry);
+    if (error)
+        *error = userOk ? installedError : userError;
+    return userOk && installedOk;
 }
 
 bool ServerRegistry::load(const QString &path, QString *error)
@@ -127,7 +152,7 @@ void ServerRegistry::reload()
     if (!g_machine)
         g_machine = new ServerRegistry;
     QString error;
-    if (!g_machine->load(defaultPath(), &error))
+    if (!g_machine->loadMachine(defaultPath(), installedPath(), &error))
         qWarning("OPC server registration not read: %s", qPrintable(error));
 }
 

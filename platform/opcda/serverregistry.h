@@ -14,10 +14,13 @@
 //     "serverList": { "list2": true, "list1": true }  // interfaces the list offers
 //   }
 //
-// The file is $SCOPIX_OPC_SERVERS when that is set, else
-// $XDG_CONFIG_HOME/ScopixOPC/opcservers.json (~/.config/...). A missing file
-// is a machine without OPC servers. ProgIDs are looked up without regard to
-// letter case, as the Windows class registry does.
+// The machine's registry is the per-user file, $SCOPIX_OPC_SERVERS when that
+// is set, else $XDG_CONFIG_HOME/ScopixOPC/opcservers.json (~/.config/...),
+// followed by the registration the build installs beside the program
+// (opc/servers.json: the built-in simulation server), whose entries count only
+// for ProgIDs the per-user file lacks. A missing file adds no servers. ProgIDs
+// are looked up without regard to letter case, as the Windows class registry
+// does.
 
 #include "opctypes.h"
 
@@ -50,7 +53,12 @@ public:
     // Reads a registration file; false (with *error set) when it exists but
     // cannot be read. A missing file gives an empty registry and true.
     bool load(const QString &path, QString *error = nullptr);
+    // The per-user file, then the installed one's entries for other ProgIDs.
+    bool loadMachine(const QString &userPath, const QString &installedPath,
+                     QString *error = nullptr);
     static QString defaultPath();
+    // Beside the program; empty without an application object.
+    static QString installedPath();
 
     // The registry of this machine, read once from defaultPath(); reload()
     // reads it again (tests change the environment between cases).

@@ -387,6 +387,11 @@ void TOPCClient::StartMonitoring(QStringList *log)
                     QStringLiteral(" в ") + now.time().toString(QStringLiteral("HH:mm:ss")));
     Append(log, QString());
     int counter = 0;
+    // Passports of groups that will get no data read "no connection", not a zero.
+    const auto endStartEarly = [this, groupCount](int from) {
+        for (int i = from; i < groupCount; ++i)
+            markNoConnection(*m_store.GetConnectInfo(i));
+    };
 
     for (int gi = 0; gi < groupCount; ++gi) {
         TConnectInfo &group = *m_store.GetConnectInfo(gi);
@@ -423,6 +428,7 @@ void TOPCClient::StartMonitoring(QStringList *log)
             Append(log,
                    QStringLiteral("      Группа ") + group.Name + QStringLiteral(" не добавлена"));
             group.Connected = false;
+            markNoConnection(group);
             continue;
         }
         descr.ServerGroupHandle = serverGroup;
@@ -433,6 +439,7 @@ void TOPCClient::StartMonitoring(QStringList *log)
         if (!descr.ItemMgt) {
             descr.ServerGroupHandle = 0;
             ShowInterfaceError(QStringLiteral("IOPCItemMgt"));
+            endStartEarly(gi);
             return;
         }
         descr.SyncIO = Query<IOPCSyncIO>(descr.ItemMgt);
@@ -445,13 +452,16 @@ void TOPCClient::StartMonitoring(QStringList *log)
         descr.ConnectionPoints = Query<IConnectionPointContainer>(descr.ItemMgt);
         if (!descr.ConnectionPoints) {
             ShowInterfaceError(QStringLiteral("IConnectionPointContainer"));
+            endStartEarly(gi);
             return;
         }
         descr.Callback = std::make_shared<TOPCDataCallback>(&group, descr.ProcessTypes);
         descr.Cookie = 0;
-        if (Failed(
-                GroupAdvise(descr.ItemMgt, descr.Callback, &descr.Cookie, &descr.ConnectionPoint)))
+        if (Failed(GroupAdvise(descr.ItemMgt, descr.Callback, &descr.Cookie,
+                               &descr.ConnectionPoint))) {
             Append(log, QStringLiteral("         IConnectionPointContainer не установлен "));
+            markNoConnection(group);
+        }
     }
     Append(log, QString());
     Append(log, QStringLiteral("    Всего добавлено паспортов: ") + QString::number(counter));

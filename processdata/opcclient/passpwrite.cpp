@@ -55,19 +55,20 @@ void WriteAnalog(TOPCClient &client, TPasspStore &store, const TPassp &record, i
     const TConnectInfo *group = WriteTarget(store, groupId, allowed, &groupIndex, resultText);
     if (!group)
         return;
-    const int passpIndex = store.IndexOfPassp(groupIndex, p->ID, PasspKindAnalog);
     const float v = record.analogValue();
+    if (group->OPCServer == LocalGroupServer) {
+        // A local variable holds what was written, in engineering units:
+        // nothing is converted, so its scale does not matter.
+        p->Value = v;
+        *resultText = WriteResultOk;
+        return;
+    }
+    const int passpIndex = store.IndexOfPassp(groupIndex, p->ID, PasspKindAnalog);
     const std::optional<float> raw =
         UnscaleValue(client.EffectiveProcessType(groupIndex, passpIndex), v, AnalogRawRange(*p),
                      p->DownBorder, p->UpBorder);
     if (!raw) {
         *resultText = WriteResultFailure;
-        return;
-    }
-    if (group->OPCServer == LocalGroupServer) {
-        // A local variable holds what was written, in engineering units.
-        p->Value = v;
-        *resultText = WriteResultOk;
         return;
     }
     *resultText = ResultOfCode(

@@ -353,8 +353,12 @@ QStringList HostDialogFilters(const QString &filter)
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString raw = parts.at(i + 1).trimmed();
-        QString patterns = raw;
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList list = raw.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every file on Windows; here it would hide names without a dot.
+        for (QString &pattern : list)
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        const QString patterns = list.join(QLatin1Char(' '));
         // The dialog reads the patterns from the caption's last parentheses;
         // a caption that already shows them keeps them there once.
         const QString caption = parts.at(i).trimmed();

@@ -324,7 +324,12 @@ bool TMainForm::OpenProject(const QString &file)
             ApplyOptionsToWindow();
 
             ShowStatusText(QStringLiteral("Инициализация подсистемы администрирования..."));
-            if (!m_subs.InitRights(file))
+            const auto userChanged = [this](const QString &name) {
+                ShellState().UserName = name;
+                Process().userName = name;
+                UpdateCaption();
+            };
+            if (!m_subs.InitRights(file, userChanged))
                 throw TShellError(QStringLiteral(
                     "Не удалось инициализировать библиотеку администрирования 'Gardex.dll'"));
             ShowStatusText(QStringLiteral("Проверка прав пользователя..."));

@@ -13,12 +13,19 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace scopix {
 
-bool TProgramSubsystems::InitRights(const QString &projectFile)
+bool TProgramSubsystems::InitRights(const QString &projectFile,
+                                    std::function<void(const QString &name)> userChanged)
 {
-    Q_UNUSED(projectFile);
-    return RightsLoad() && RightsInit(TRightsInitRecord{});
+    // The hook itself was loaded by the start-up.
+    TRightsInitRecord record;
+    record.ProjectFile = projectFile;
+    record.CriticalSection = Process().criticalSection;
+    record.UserChanged = std::move(userChanged);
+    return RightsInit(record);
 }
 
 bool TProgramSubsystems::CheckRight(const QString &right)
@@ -33,7 +40,7 @@ QString TProgramSubsystems::UserName()
 
 bool TProgramSubsystems::RegisterEventGroups(const QString &projectFile)
 {
-    if (!JournalLoad() || !JournalInit(projectFile, Process().criticalSection))
+    if (!JournalInit(projectFile, Process().criticalSection))
         return false;
     scopix::RegisterEventGroups();
     return true;
@@ -46,7 +53,13 @@ void TProgramSubsystems::Journal(const QString &group, const QString &text, cons
 
 int TProgramSubsystems::LoadPassports(const QString &folder)
 {
-    return ::LoadPassports(folder);
+    TPasspLoadResult details;
+    const int result = ::LoadPassports(folder, &details);
+    // A file that cannot be read fails the opening with its own reason: a
+    // project half without passports would show stale zeros as values.
+    if (result == 0)
+        throw std::runtime_error(details.Error.toStdString());
+    return result;
 }
 
 void TProgramSubsystems::LoadClassList()
@@ -94,8 +107,7 @@ void TProgramSubsystems::DoneHooks()
 
 void TProgramSubsystems::PostSingleInstanceMessage()
 {
-    // The start-up's instance signal owns the socket; nothing to reach from here
-    // beyond what the single-instance step already sent.
+    PostUniqueMessage();
 }
 
 bool TProgramSubsystems::PasspWriteInProgress()

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TMnemoTreeSink;
 
 namespace scopix {
@@ -14,14 +16,17 @@ class TProjectSubsystems
 {
 public:
     virtual ~TProjectSubsystems() = default;
-    // User-rights hook; false when it cannot be initialised.
-    virtual bool InitRights(const QString &projectFile) = 0;
+    // User-rights hook; false when it cannot be initialised. The hook reports
+    // a change of user through userChanged while the project is open.
+    virtual bool InitRights(const QString &projectFile,
+                            std::function<void(const QString &name)> userChanged) = 0;
     virtual bool CheckRight(const QString &right) = 0;
     virtual QString UserName() = 0;
     // Event journal and its six groups; false when the journal cannot start.
     virtual bool RegisterEventGroups(const QString &projectFile) = 0;
     virtual void Journal(const QString &group, const QString &text, const QString &user) = 0;
-    // Passport store from the folder: 1, 0 or a negative result.
+    // Passport store from the folder: 1, or a negative result for a missing
+    // file; a file that cannot be read throws with the reason.
     virtual int LoadPassports(const QString &folder) = 0;
     virtual void LoadClassList() = 0;
     virtual void LoadMnemoList(const QString &projectFile, const QString &projectName,
@@ -48,7 +53,8 @@ public:
 class TProgramSubsystems : public TProjectSubsystems
 {
 public:
-    bool InitRights(const QString &projectFile) override;
+    bool InitRights(const QString &projectFile,
+                    std::function<void(const QString &name)> userChanged) override;
     bool CheckRight(const QString &right) override;
     QString UserName() override;
     bool RegisterEventGroups(const QString &projectFile) override;

@@ -1,6 +1,7 @@
 #include "projecttreeform.h"
 
 #include "projecttreeplacement.h"
+#include "settings.h"
 #include "sxforms.h"
 
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,6 +18,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace scopix {
 
@@ -116,6 +121,15 @@ TProjectTreeForm::~TProjectTreeForm()
 
 void TProjectTreeForm::FormCreate(Registry &registry)
 {
+    const TSettings &s = Settings();
+    if (s.PopUpFormHasTaskbarButton) {
+        // An application window of its own: no tool window, and not tied to
+        // the main window, so that it gets its own task-bar button.
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+        setAttribute(Qt::WA_X11BypassTransientForHint);
+    }
+    if (s.AlphaBlend)
+        setWindowOpacity(std::clamp(s.AlphaBlendValue, 0, 255) / 255.0);
     m_registry = &registry;
     m_projectTreeVisible = ReadProjectTreeVisible(registry, m_projectTreeVisible);
     const QByteArray placement = ReadProjectTreePlacement(registry);
@@ -127,6 +141,35 @@ void TProjectTreeForm::FormCreate(Registry &registry)
                                                minimumWidth()));
     }
     BringFormToDisplay(this);
+}
+
+void TProjectTreeForm::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !isWindow()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves it where it can; else the window follows the mouse.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void TProjectTreeForm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragOffset || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    move(event->globalPosition().toPoint() - *m_dragOffset);
+    event->accept();
+}
+
+void TProjectTreeForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragOffset.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TProjectTreeForm::StorePlacement()

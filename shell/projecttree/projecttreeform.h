@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -64,6 +65,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A press on the window's own surface drags it, as its caption would.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void fill(TTreeNode *node, QTreeWidgetItem *item, const TTreeNode *current);
@@ -81,6 +86,8 @@ private:
     bool m_filling = false;
     Registry *m_registry = nullptr;
     bool m_projectTreeVisible = true;
+    // Where the press was in the frame, while dragged without the window manager.
+    std::optional<QPoint> m_dragOffset;
 };
 
 } // namespace scopix

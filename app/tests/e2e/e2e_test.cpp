@@ -21,7 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
-#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -115,6 +115,7 @@ protected:
     QString logPath = binDir + "/ScopixOPC.log";
     QProcess xvfb;
     QString display;
+    QProcess app;
 
     void SetUp() override
     {
@@ -133,6 +134,11 @@ protected:
 
     void TearDown() override
     {
+        // A failed check must not leave the program running.
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.terminate();
             if (!xvfb.waitForFinished(3000))
@@ -182,6 +188,55 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)));
     }
 
+    // The program on the virtual display with a registry and folders of its
+    // own; servers empty: no registration of its own.
+    void StartProgram(const QStringList &args, int closeAfterMs, const QString &servers)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("SCOPIX_MESSAGES", "script");
+        env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
+        env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
+        env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
+        env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
+        env.remove("SCOPIX_OPC_SERVERS");
+        if (!servers.isEmpty())
+            env.insert("SCOPIX_OPC_SERVERS", servers);
+        env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(closeAfterMs));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program, args);
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
+    // The _NET_WM_NAME of every window on the display that has one.
+    QStringList WindowTitles()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        const auto run = [&](const QString &tool, const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStandardPaths::findExecutable(tool), args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        static const QRegularExpression id(QStringLiteral("^\\s*(0x[0-9a-f]+) \""));
+        static const QRegularExpression name(QStringLiteral("= \"(.*)\"$"));
+        QStringList titles;
+        for (const QString &line : run("xwininfo", {"-root", "-tree"}).split('\n')) {
+            const auto m = id.match(line);
+            if (!m.hasMatch())
+                continue;
+            const auto n =
+                name.match(run("xprop", {"-id", m.captured(1), "_NET_WM_NAME"}).trimmed());
+            if (n.hasMatch())
+                titles << n.captured(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        }
+        return titles;
+    }
+
     QImage Grab(const QString &name)
     {
         const QString file = work + "/run/" + name + ".png";
@@ -200,29 +255,9 @@ protected:
 
 TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
 {
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SCOPIX_MESSAGES", "script");
-    env.insert("SCOPIX_REGISTRY", work + "/run/program.reg");
-    env.insert("SCOPIX_INSTANCE_DIR", work + "/run/instance");
-    env.insert("XDG_DATA_HOME", work + "/run/xdg-data");
-    env.insert("XDG_CONFIG_HOME", work + "/run/xdg-config");
-    env.insert("SCOPIX_OPC_SERVERS", demo + "/opc/servers.json");
-    env.insert("SCOPIX_CLOSE_AFTER_MS", "12000");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The project file is the first argument, as the program takes it.
-    app.start(program, {demo + "/Demo.sop", "-Log", "/nosound"});
-    ASSERT_TRUE(app.waitForStarted());
-    // A failed check must not leave the program running.
-    const auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({demo + "/Demo.sop", "-Log", "/nosound"}, 12000, demo + "/opc/servers.json"));
 
     // Values have arrived once the level bar stands at its pinned height.
     QImage first;
@@ -263,4 +298,33 @@ TEST_F(DemoRun, HistogramsFollowTheSimulationAndTheProgramClosesCleanly)
     EXPECT_TRUE(log.contains(QStringLiteral("Приложение запущено (проект '"))) << log.toStdString();
     for (const QString &line : log.split('\n'))
         EXPECT_FALSE(line.contains(ErrorMark)) << line.toStdString();
+}
+
+// Started as from a file manager: no registration of its own, an empty
+// configuration. The simulation server installed beside the program serves
+// the demo, and every window's X title is its own caption.
+TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
+{
+    if (QStandardPaths::findExecutable("xprop").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "needs xprop and xwininfo (scripts/install-deps.sh)";
+    ASSERT_NO_FATAL_FAILURE(StartProgram({demo + "/Demo.sop", "/nosound"}, 8000, QString()));
+
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() <= 0; ++i) {
+        QThread::msleep(200);
+        level = FindBar(Grab("served"), LevelColor);
+    }
+    EXPECT_GT(level.fill(), 0) << "no value reached the level histogram";
+
+    const QStringList titles = WindowTitles();
+    EXPECT_TRUE(titles.contains(QStringLiteral("ScopixOPC - Демонстрационный проект\\Котёл")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дерево проекта")))
+        << titles.join(QLatin1Char(10)).toStdString();
+    for (const QString &title : titles)
+        EXPECT_FALSE(title.endsWith(QStringLiteral(" — ScopixOPC"))) << title.toStdString();
+
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
 }

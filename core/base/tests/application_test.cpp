@@ -3,6 +3,8 @@
 #include "qtgtest.h"
 
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,28 @@ TEST(ScopixApplication, WithoutAHandlerTheErrorIsShownExceptTheClipboardRefusal)
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0].caption, ErrorCaption);
     EXPECT_EQ(recs[0].text, QStringLiteral("Ошибка доступа"));
+}
+
+TEST(ScopixApplication, QtsOwnButtonsSpeakRussianWhileScriptsStillNameThemByRole)
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                           QMessageBox::Ok);
+    const auto text = [&](QMessageBox::StandardButton b) {
+        return box.button(b)->text().remove(QLatin1Char('&'));
+    };
+    EXPECT_EQ(text(QMessageBox::Yes), QStringLiteral("Да"));
+    EXPECT_EQ(text(QMessageBox::No), QStringLiteral("Нет"));
+    EXPECT_EQ(text(QMessageBox::Cancel), QStringLiteral("Отмена"));
+
+    MessageScript::enable();
+    MessageScript::clear();
+    MessageScript::pushAnswer(QMessageBox::No);
+    EXPECT_EQ(Ask(QStringLiteral("Вопрос"), QStringLiteral("Сохранить?"),
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+              QMessageBox::No);
+    ASSERT_EQ(MessageScript::records().size(), 1);
+    EXPECT_EQ(MessageScript::records()[0].answer, QMessageBox::No);
 }
 
 int main(int argc, char **argv)

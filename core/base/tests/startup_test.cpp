@@ -231,6 +231,40 @@ TEST_F(StartUpFixture, RestoreMessageBringsTheMainWindowBack)
     init.finish();
 }
 
+TEST_F(StartUpFixture, RefusedCopyPostsTheMessageOnlyWhileTheStartUpStands)
+{
+    struct Case
+    {
+        const char *what;
+        bool registered;
+        bool started;
+        QList<QPair<int, int>> posted;
+    };
+    const Case cases[] = {
+        {"started", true, true, {{29, 29}}},
+        {"message not registered", false, true, {}},
+        {"after the finish", true, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Unregistered : FakeInstance
+        {
+            bool registered = true;
+            bool registerMessage() override { return registered; }
+        } signal;
+        signal.registered = c.registered;
+        Registry reg(path);
+        InitDeinit init(reg, signal, sounds);
+        ASSERT_EQ(init.start(), ExitNormal);
+        if (!c.started)
+            init.finish();
+        PostUniqueMessage();
+        EXPECT_EQ(signal.posted, c.posted);
+        if (c.started)
+            init.finish();
+    }
+}
+
 TEST(RunLife, UnwindsOnlyWhatWasStartedInReverse)
 {
     auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());

@@ -110,6 +110,44 @@ TEST(ServerRegistryTest, MachineRegistryFollowsTheEnvironment)
     ServerRegistry::reload();
 }
 
+TEST(ServerRegistryTest, InstalledRegistrationFollowsTheUsersAndYieldsItsProgIds)
+{
+    const QString user = WorkFile("user.json", R"({"servers": [
+        {"progId": "Scopix.Simulation.1", "clsid": "{B0000000-0000-4000-8000-0000000000A1}"}]})");
+    const QString installed = WorkFile("installed.json", R"({"servers": [
+        {"progId": "scopix.simulation.1", "clsid": "{B0000000-0000-4000-8000-0000000000B1}"},
+        {"progId": "Scopix.Other.1", "clsid": "{B0000000-0000-4000-8000-0000000000B2}"}]})");
+    struct Case
+    {
+        const char *what;
+        QString user, installed;
+        QStringList clsids; // in lookup order
+    };
+    const Case cases[] = {
+        {"both",
+         user,
+         installed,
+         {"{b0000000-0000-4000-8000-0000000000a1}", "{b0000000-0000-4000-8000-0000000000b2}"}},
+        {"no user file",
+         "/nonexistent/user.json",
+         installed,
+         {"{b0000000-0000-4000-8000-0000000000b1}", "{b0000000-0000-4000-8000-0000000000b2}"}},
+        {"nothing installed",
+         user,
+         "/nonexistent/installed.json",
+         {"{b0000000-0000-4000-8000-0000000000a1}"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerRegistry reg;
+        ASSERT_TRUE(reg.loadMachine(c.user, c.installed));
+        QStringList clsids;
+        for (const ServerRegistration &s : reg.servers())
+            clsids << s.clsid.toString();
+        EXPECT_EQ(clsids, c.clsids);
+    }
+}
+
 TEST(ActivationTest, HostsGoToTheRemoteFactory)
 {
     std::shared_ptr<IUnknown> object;

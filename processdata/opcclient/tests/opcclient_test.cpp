@@ -278,6 +278,47 @@ TEST_F(OpcClientTest, GoldenLogOfServerAndGroupFailures)
     EXPECT_EQ(client.connectionCount(), 0);
 }
 
+TEST_F(OpcClientTest, PassportsOfGroupsThatGetNoDataReadNoConnection)
+{
+    const struct
+    {
+        const char *what;
+        QJsonObject faults;
+        bool laterStarted; // false: the start ends at the faulty group
+    } cases[] = {
+        {"AddGroup fails", QJsonObject{{"addGroup", "E_FAIL"}}, true},
+        {"no item management", QJsonObject{{"missingInterfaces", QJsonArray{"IOPCItemMgt"}}}, true},
+        {"Advise fails", QJsonObject{{"advise", "CONNECT_E_CANNOTCONNECT"}}, true},
+        {"no connection points",
+         QJsonObject{{"missingInterfaces", QJsonArray{"IConnectionPointContainer"}}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList scratch;
+        client.StopMonitoring(&scratch);
+        store.InitPasspStore();
+        MessageScript::clear();
+        RegisterServers({{"Sim.Faulty", c.faults}, {"Sim.A", {}}});
+        TConnectInfo *faulty = AddGroup(store, 1, "Faulty", "Sim.Faulty");
+        TAnalogParamInfo *fa = AddAnalog(faulty, 1, "Temp");
+        TDigitParamInfo *fd = AddDigit(faulty, 1, "Run");
+        TConnectInfo *later = AddGroup(store, 2, "Later", "Sim.A");
+        TAnalogParamInfo *la = AddAnalog(later, 1, "Temp");
+        TDigitParamInfo *ld = AddDigit(later, 1, "Run");
+        // A local variable holds written values whatever the servers do.
+        TAnalogParamInfo *local = AddAnalog(AddGroup(store, 3, "Local", "Нет"), 1, QString());
+
+        client.StartMonitoring(&scratch);
+        EXPECT_EQ(fa->State, PasspStateNoConnection);
+        EXPECT_EQ(fd->State, PasspStateNoConnection);
+        EXPECT_EQ(later->Connected, c.laterStarted);
+        const std::uint8_t laterState = c.laterStarted ? 0 : PasspStateNoConnection;
+        EXPECT_EQ(la->State, laterState);
+        EXPECT_EQ(ld->State, laterState);
+        EXPECT_EQ(local->State, 0);
+    }
+}
+
 // A server whose OPC group comes without item management: the simulation
 // server cannot be told to do that, so it stands behind a remote host.
 class GroupWithoutItemMgt : public IUnknown
@@ -347,6 +388,9 @@ TEST_F(OpcClientTest, GroupWithoutItemManagementEndsTheStart)
     EXPECT_EQ(boxes[0].text, "Error");
     EXPECT_EQ(client.descriptors().at(0).ServerGroupHandle, 0u);
     EXPECT_FALSE(g2->Connected);
+    // Neither group gets data: both read "no connection", not a zero.
+    EXPECT_EQ(g1->AnalogPassportsList.at(0)->State, PasspStateNoConnection);
+    EXPECT_EQ(g2->AnalogPassportsList.at(0)->State, PasspStateNoConnection);
     EXPECT_TRUE(CallLog::calls("AddGroup").isEmpty());
 }
 
@@ -448,6 +492,8 @@ TEST_F(OpcClientTest, WritesToTheServer)
     AddAnalog(g, 1, "Temp");
     AddAnalog(g, 2, "WriteFails");
     AddAnalog(g, 3, "ReadOnly")->ProcessType = ProcessTypeNone;
+    TAnalogParamInfo *flat = AddAnalog(g, 4, "Level");
+    flat->UpBorder = flat->DownBorder;
     AddDigit(g, 1, "Run")->InvertsOuts = true;
     AddDigit(g, 2, "Alarm", 1);
     QStringList log;
@@ -467,6 +513,8 @@ TEST_F(OpcClientTest, WritesToTheServer)
         {PasspTypeAnalog, 2, 50, false, WriteResultError, "VT_R4:12"},
         // The server refuses a read-only item.
         {PasspTypeAnalog, 3, 5, false, WriteResultError, "VT_R4:5"},
+        // A flat scale cannot be converted back to the server's range.
+        {PasspTypeAnalog, 4, 5, false, WriteResultFailure, ""},
         {PasspTypeDigit, 1, 0, true, WriteResultOk, "VT_BOOL:false"},
         {PasspTypeDigit, 2, 0, true, WriteResultError, ""},
         // Unknown passport: the text stays.
@@ -529,11 +577,13 @@ TEST_F(OpcClientTest, LocalVariablesHoldTheWrittenValue)
     WritePasspValue(client, store, rec, 5, {}, &result);
     EXPECT_EQ(d->Value, 0);
 
-    // A scale that cannot be inverted is a failed write.
+    // Nothing is converted back for a local variable: a flat scale takes the value too.
     a->UpBorder = a->DownBorder;
     rec.Head = TPasspHead::make(0, PasspTypeAnalog, 1, 1);
+    rec.setAnalogValue(37.5);
     WritePasspValue(client, store, rec, 5, {}, &result);
-    EXPECT_EQ(result, WriteResultFailure);
+    EXPECT_EQ(result, WriteResultOk);
+    EXPECT_FLOAT_EQ(a->Value, 37.5);
 }
 
 TEST_F(OpcClientTest, NoValueReachesTheStoreAfterStop)

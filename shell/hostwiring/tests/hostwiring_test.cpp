@@ -439,11 +439,12 @@ TEST(HostDialogFilters, HostFiltersBecomeNameFilters)
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral("All (*.*)|*.*"), {QStringLiteral("All (*.*)")}},
+        // Every file, also one without a dot.
+        {QStringLiteral("All (*.*)|*.*"), {QStringLiteral("All (*)")}},
         {QStringLiteral("Рисунки (*.bmp;*.png)|*.bmp;*.png"),
          {QStringLiteral("Рисунки (*.bmp *.png)")}},
         {QStringLiteral("Схемы|*.sde;*.xml|Все|*.*"),
-         {QStringLiteral("Схемы (*.sde *.xml)"), QStringLiteral("Все (*.*)")}},
+         {QStringLiteral("Схемы (*.sde *.xml)"), QStringLiteral("Все (*)")}},
         // A caption without its patterns is dropped; nothing left means everything.
         {QStringLiteral("Картинки|*.bmp|Хвост"), {QStringLiteral("Картинки (*.bmp)")}},
         {QString(), {QStringLiteral("All (*)")}},

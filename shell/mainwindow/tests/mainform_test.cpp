@@ -1,5 +1,6 @@
 #include "application.h"
 #include "fixtureproject.h"
+#include "hooks.h"
 #include "log.h"
 #include "mainform.h"
 #include "messages.h"
@@ -11,10 +12,12 @@
 #include "registry.h"
 #include "settings.h"
 #include "startup.h"
+#include "subsystems.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRecursiveMutex>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -36,6 +39,7 @@ struct Recorder : TProjectSubsystems
     QString failIn;          // the call that throws
     int passportsResult = 1; // what loading the passports answers
     bool rightGranted = true;
+    std::function<void(const QString &)> userChanged; // as given to the rights hook
 
     void Sync()
     {
@@ -62,9 +66,10 @@ struct Recorder : TProjectSubsystems
         return std::exchange(events, {});
     }
 
-    bool InitRights(const QString &) override
+    bool InitRights(const QString &, std::function<void(const QString &)> changed) override
     {
         Call("InitRights");
+        userChanged = std::move(changed);
         return true;
     }
     bool CheckRight(const QString &right) override
@@ -220,6 +225,11 @@ TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
     EXPECT_EQ(ShellState().ProjectName, QStringLiteral("Альфа"));
     EXPECT_EQ(ShellState().UserName, QStringLiteral("оператор"));
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC - Альфа"));
+    // The hook reports another user: the name is stored for the whole program.
+    ASSERT_TRUE(subs.userChanged);
+    subs.userChanged(QStringLiteral("мастер"));
+    EXPECT_EQ(ShellState().UserName, QStringLiteral("мастер"));
+    EXPECT_EQ(Process().userName, QStringLiteral("мастер"));
     // The run-mode tree: two branches, the pop-up left out.
     QStringList shown;
     for (const TTreeNode *n : form->Tree().ShownNodes())
@@ -556,4 +566,36 @@ TEST_P(TreeVisibility, ActionSwallowedWhileOpeningKeepsTheCheckMark)
     EXPECT_EQ(tree->isVisible(), shown);
     EXPECT_EQ(tree->ProjectTreeVisible(), shown);
     EXPECT_EQ(form->ProjectTreeAction()->isChecked(), shown);
+}
+
+// The program's own subsystems hand the rights hook what it needs: the project
+// file, the process-wide critical section and the way back for a new user.
+TEST(ProgramSubsystems, RightsHookGetsTheProjectTheSectionAndTheUserCallback)
+{
+    struct Capturing : RightsProvider
+    {
+        TRightsInitRecord record;
+        int loads = 0;
+        bool Load() override { return ++loads > 0; }
+        bool Init(const TRightsInitRecord &r) override
+        {
+            record = r;
+            return true;
+        }
+    } rights;
+    SetRightsProvider(&rights);
+    QRecursiveMutex section;
+    Process().criticalSection = &section;
+    QString reported;
+    TProgramSubsystems subs;
+    EXPECT_TRUE(subs.InitRights(QStringLiteral("/plant/Plant.sop"),
+                                [&](const QString &name) { reported = name; }));
+    EXPECT_EQ(rights.record.ProjectFile, QStringLiteral("/plant/Plant.sop"));
+    EXPECT_EQ(rights.record.CriticalSection, &section);
+    ASSERT_TRUE(rights.record.UserChanged);
+    rights.record.UserChanged(QStringLiteral("мастер"));
+    EXPECT_EQ(reported, QStringLiteral("мастер"));
+    EXPECT_EQ(rights.loads, 0); // loaded once by the start-up, not per project
+    Process().criticalSection = nullptr;
+    SetRightsProvider(nullptr);
 }

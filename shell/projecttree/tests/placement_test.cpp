@@ -4,10 +4,15 @@
 
 #include "qtgtest.h"
 #include "registry.h"
+#include "settings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +165,66 @@ TEST_F(Placement, WindowWithoutRegistryWritesNothing)
         form.StorePlacement();
     }
     EXPECT_FALSE(registry->keyExists(ProjectTreeKey()));
+}
+
+TEST_F(Placement, TransparencyAndTaskBarButtonFollowTheSettings)
+{
+    struct Case
+    {
+        const char *what;
+        bool alphaBlend;
+        int alphaValue;
+        bool taskbarButton;
+        double opacity;
+    };
+    const Case cases[] = {
+        {"defaults", false, 222, false, 1.0},
+        {"transparent", true, 200, false, 200 / 255.0},
+        {"own task-bar button", false, 222, true, 1.0},
+    };
+    QWidget main;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings() = TSettings();
+        Settings().AlphaBlend = c.alphaBlend;
+        Settings().AlphaBlendValue = c.alphaValue;
+        Settings().PopUpFormHasTaskbarButton = c.taskbarButton;
+        TProjectTreeForm form(model, &main);
+        form.FormCreate(*registry);
+        EXPECT_NEAR(form.windowOpacity(), c.opacity, 0.01);
+        EXPECT_EQ(form.windowType(), c.taskbarButton ? Qt::Window : Qt::Tool);
+        EXPECT_EQ(form.testAttribute(Qt::WA_X11BypassTransientForHint), c.taskbarButton);
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    Settings() = TSettings();
+}
+
+TEST_F(Placement, PressOnTheWindowsOwnSurfaceDragsItButNotOnItsControls)
+{
+    TProjectTreeForm form(model);
+    form.FormCreate(*registry);
+    form.setGeometry(100, 100, 260, 320);
+    form.show();
+    const auto drag = [&](QWidget *target) {
+        const QPoint local(target->width() / 2, target->height() / 2);
+        const QPoint global = target->mapToGlobal(local);
+        const QPoint by(30, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent move(QEvent::MouseMove, local + by, global + by, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local + by, global + by, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    // The comments line is part of the window's surface: the press reaches the window.
+    const QPoint before = form.pos();
+    drag(form.CommentsPanel());
+    EXPECT_EQ(form.pos(), before + QPoint(30, 20));
+    // The tree takes its own presses.
+    const QPoint after = form.pos();
+    drag(form.TreeView()->viewport());
+    EXPECT_EQ(form.pos(), after);
 }
