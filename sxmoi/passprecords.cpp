@@ -14,7 +14,8 @@ std::optional<unsigned> readField(const QString &text, int pos, int digits)
     if (text.at(pos) != QLatin1Char('$'))
         return std::nullopt;
     bool ok = false;
-    const unsigned v = text.mid(pos + 1, digits).trimmed().toUInt(&ok, 16);
+    // A view: every stored object reads four heads, and a copy per field shows.
+    const unsigned v = QStringView(text).mid(pos + 1, digits).trimmed().toUInt(&ok, 16);
     if (!ok)
         return std::nullopt;
     return v;

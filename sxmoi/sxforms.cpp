@@ -1,10 +1,76 @@
 #include "sxforms.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
 namespace sx {
+
+namespace {
+
+bool g_opacityAvailable = true;
+
+// Moves its dialog while the left button, pressed on the dialog's own
+// surface, is held. Presses that a control ignores reach the dialog too, so
+// panels and labels count as free surface; buttons and edits do not.
+class FreePointDragger : public QObject
+{
+public:
+    explicit FreePointDragger(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_dialog)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() != Qt::LeftButton)
+                return false;
+            m_dragging = true;
+            m_grab = e->globalPosition().toPoint() - m_dialog->window()->pos();
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (m_dragging) {
+                auto *e = static_cast<QMouseEvent *>(event);
+                m_dialog->window()->move(e->globalPosition().toPoint() - m_grab);
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                m_dragging = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_dialog;
+    bool m_dragging = false;
+    QPoint m_grab;
+};
+
+} // namespace
+
+bool WindowOpacityAvailable()
+{
+    return g_opacityAvailable;
+}
+
+void SetWindowOpacityAvailable(bool Available)
+{
+    g_opacityAvailable = Available;
+}
 
 QRect BringRectToDisplay(const QRect &frame, const QRect &available)
 {
@@ -35,6 +101,19 @@ void BringFormToDisplay(QWidget *Form)
     const QRect moved = sx::BringRectToDisplay(frame, screen->availableGeometry());
     if (moved.topLeft() != frame.topLeft())
         Form->move(Form->pos() + (moved.topLeft() - frame.topLeft()));
+}
+
+void DialogTransparencyHook(QWidget *Dialog, bool AlphaBlend, std::uint8_t Value)
+{
+    if (!Dialog || !sx::WindowOpacityAvailable())
+        return;
+    Dialog->setWindowOpacity(AlphaBlend ? Value / 255.0 : 1.0);
+}
+
+void DragByFreePoint(QWidget *Dialog)
+{
+    if (Dialog)
+        new sx::FreePointDragger(Dialog);
 }
 
 int GetLocalStationID(const QString &)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Window placement and the station list of a project.
+// Window placement, the shared dialog behaviour, and the station list of a project.
 
 #include "sxmoiglobal.h"
+
+#include <cstdint>
 
 #include <QRect>
 #include <QString>
@@ -19,6 +21,22 @@ SXMOI_EXPORT QRect BringRectToDisplay(const QRect &frame, const QRect &available
 // Moves a top-level window that lies partly off its screen back onto the
 // screen's available area (the screen under the window's centre, else its own).
 SXMOI_EXPORT void BringFormToDisplay(QWidget *Form);
+
+namespace sx {
+// Whether top-level windows can be made translucent here; on at start, tests
+// and platforms without it switch it off.
+SXMOI_EXPORT bool WindowOpacityAvailable();
+SXMOI_EXPORT void SetWindowOpacityAvailable(bool Available);
+} // namespace sx
+
+// The program's dialog transparency: AlphaBlend on gives Dialog the opacity
+// Value / 255, off makes it opaque; nothing when opacity is unavailable.
+SXMOI_EXPORT void DialogTransparencyHook(QWidget *Dialog, bool AlphaBlend, std::uint8_t Value);
+
+// Lets Dialog be dragged with the left mouse button by any point of its
+// surface that no control takes for itself. The behaviour lives as long as
+// Dialog.
+SXMOI_EXPORT void DragByFreePoint(QWidget *Dialog);
 
 // Stations: this system has no station configuration, so every project has one
 // station, the local one, numbered 0. The project file is not read.

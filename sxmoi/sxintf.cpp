@@ -27,7 +27,9 @@ QWidget *CreateMOControl(TMOClassRef cls, QWidget *parent)
 {
     if (!IsMOControlClass(cls))
         return nullptr;
-    QObject *obj = cls->newInstance(Q_ARG(QWidget *, parent));
+    // The type named as moc normalises it, so the constructor is found at the
+    // first try, without normalising the signature at every object.
+    QObject *obj = cls->newInstance(QArgument<QWidget *>("QWidget*", parent));
     auto *w = qobject_cast<QWidget *>(obj);
     if (!w)
         delete obj;

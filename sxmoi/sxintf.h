@@ -132,6 +132,13 @@ template <class T> T *queryInterface(IInterface *obj)
     return static_cast<T *>(p);
 }
 
+// Sets into to obj's T (nullptr when it has none); true when it has one.
+template <class T> bool queryInterface(IInterface *obj, T *&into)
+{
+    into = queryInterface<T>(obj);
+    return into != nullptr;
+}
+
 // Mixin of mnemo-object controls: the root through which the host asks a control
 // for its IMO* interfaces. A control without interfaces still inherits it and
 // answers nothing (the default below).

@@ -4,6 +4,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cmath>
@@ -23,8 +25,8 @@ QString GuidToPlainString(const QUuid &id)
 
 std::optional<QUuid> ParseGuid(const QString &text)
 {
-    const QString t = text.trimmed();
-    QString body;
+    const QStringView t = QStringView(text).trimmed();
+    QStringView body;
     if (t.size() == 38 && t.front() == QLatin1Char('{') && t.back() == QLatin1Char('}'))
         body = t.mid(1, 36);
     else if (t.size() == 36)
@@ -100,19 +102,33 @@ QString FormatReal(float value)
     return formatShortest(value);
 }
 
-std::optional<double> ParseReal(const QString &text)
+std::optional<double> ParseRealOrSpecial(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QByteArray b = t.toLatin1();
+    // Read on the stack: stored objects carry many numbers. Anything but ASCII
+    // becomes a character no number has.
+    QVarLengthArray<char, 64> b(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        b[i] = c == u',' ? '.' : c < 0x80 ? char(c) : '?';
+    }
     double v = 0;
     const char *first = b.constData();
+    const char *end = first + b.size();
     if (*first == '+')
         ++first;
-    const auto res = std::from_chars(first, b.constData() + b.size(), v);
-    if (res.ec != std::errc() || res.ptr != b.constData() + b.size())
+    const auto res = std::from_chars(first, end, v);
+    if (res.ec != std::errc() || res.ptr != end)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseReal(const QString &text)
+{
+    const auto v = ParseRealOrSpecial(text);
+    if (v && !std::isfinite(*v))
         return std::nullopt;
     return v;
 }
@@ -185,6 +201,14 @@ QDomElement AppendTextElement(QDomElement parent, const QString &name, const QSt
     return e;
 }
 
+QString ElementText(const QDomElement &element)
+{
+    const QDomNode first = element.firstChild();
+    if (first.isText() && first.nextSibling().isNull())
+        return first.nodeValue();
+    return element.text();
+}
+
 QString EntryIgnoringCase(const QString &dir, const QString &name)
 {
     const QString exact = QDir(dir).filePath(name);
@@ -196,6 +220,34 @@ QString EntryIgnoringCase(const QString &dir, const QString &name)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return QDir(dir).filePath(e);
     return exact;
+}
+
+bool CheckXmlDepth(const QByteArray &content, QString *message, qint64 *line, qint64 *column,
+                   int maxDepth)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth) {
+                if (message)
+                    *message = QStringLiteral("вложенность элементов больше %1").arg(maxDepth);
+                if (line)
+                    *line = reader.lineNumber();
+                if (column)
+                    *column = reader.columnNumber();
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace sx

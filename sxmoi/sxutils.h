@@ -34,7 +34,11 @@ SXMOI_EXPORT QString FormatReal(double value);
 // Shortest text that reads back to the same single-precision value.
 SXMOI_EXPORT QString FormatReal(float value);
 // C locale; accepts a comma as separator too (files written on a comma locale).
+// Finite numbers only: "nan", "inf" and values beyond double give nullopt.
 SXMOI_EXPORT std::optional<double> ParseReal(const QString &text);
+// ParseReal that also takes "nan" and "inf" in any case (the "NAN", "INF" and
+// "-INF" that FormatReal writes), for values that may hold them.
+SXMOI_EXPORT std::optional<double> ParseRealOrSpecial(const QString &text);
 
 SXMOI_EXPORT QString FormatBool(bool value);
 // "true"/"false" in any case, or a number (nonzero is True).
@@ -52,6 +56,18 @@ SXMOI_EXPORT int RoundHalfEven(double value);
 // returns it.
 SXMOI_EXPORT QDomElement AppendTextElement(QDomElement parent, const QString &name,
                                            const QString &text);
+// What QDomElement::text() gives; an element holding one text node shares that
+// node's string instead of building a copy.
+SXMOI_EXPORT QString ElementText(const QDomElement &element);
+
+// Elements nested deeper than this make an XML file damaged: the readers walk
+// the nesting recursively.
+inline constexpr int MaxXmlDepth = 256;
+// False when an element of content lies deeper than maxDepth, with a message
+// and the element's place as a parser gives them. Other faults are left to
+// the parser.
+SXMOI_EXPORT bool CheckXmlDepth(const QByteArray &content, QString *message, qint64 *line,
+                                qint64 *column, int maxDepth = MaxXmlDepth);
 
 // The entry of dir named like name in any case (projects copied from Windows
 // may differ in case); dir/name when there is none.

@@ -2,8 +2,8 @@
 // over them after both polling groups delivered.
 
 #include "mnemofixture.h"
+#include "widgetbench.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
@@ -84,11 +84,5 @@ BENCHMARK(BM_RefreshPass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return scopix::bench::WidgetBenchmarks(argc, argv).Run();
 }

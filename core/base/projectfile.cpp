@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "messages.h"
 #include "registry.h"
+#include "savefile.h"
 #include "settings.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <exception>
@@ -58,11 +58,7 @@ bool WriteIfChanged(const QString &path, const QByteArray &text, bool *changed)
     old.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text);
-    if (!f.commit())
+    if (!SaveFileAtomically(path, text))
         return false;
     *changed = true;
     return true;

@@ -195,15 +195,18 @@ void TMnemoFile::ReadHeader(const QDomElement &root, const QString &fileName, TM
         h.PopUp = mnxml::OptionalBool(root, QStringLiteral("PopUp"));
         h.ScreenCenter = mnxml::OptionalBool(root, QStringLiteral("ScreenCenter"));
         h.PopUpMax = mnxml::OptionalBool(root, QStringLiteral("PopUpMax"));
-    } catch (const TMnemoError &) {
+    } catch (const TMnemoError &e) {
+        mnxml::LogSkipped(fileName, e.text());
     }
     h.AutoLoad = false;
     try {
         h.AutoLoad = mnxml::OptionalBool(root, QStringLiteral("AutoLoad"));
-    } catch (const TMnemoError &) {
+    } catch (const TMnemoError &e) {
+        mnxml::LogSkipped(fileName, e.text());
     }
     data.ParamList.Clear();
-    mnxml::ReadParamList(root.firstChildElement(QStringLiteral("ParamList")), data.ParamList);
+    mnxml::ReadParamList(root.firstChildElement(QStringLiteral("ParamList")), data.ParamList,
+                         fileName);
 }
 
 bool TMnemoFile::LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemoObjectHost &host)

@@ -121,6 +121,13 @@ void TMnemoListFile::LoadMnemoListBranch(const QDomElement &node, int treeNode,
                                          const QString &folder, QSet<QUuid> &held,
                                          TMnemoTreeSink &sink)
 {
+    // Entries the reading passes over are logged, so a vanished mnemo can be traced.
+    auto skipped = [&](const QDomElement &at, const std::exception &ex) {
+        mnxml::LogSkipped(
+            sx::EntryIgnoringCase(folder, ListFileName),
+            QStringLiteral("%1 %2: %3")
+                .arg(at.tagName(), at.attribute(QStringLiteral("ID")), ExceptionText(ex)));
+    };
     for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         try {
             if (e.tagName() == QLatin1String("Branch")) {
@@ -145,17 +152,21 @@ void TMnemoListFile::LoadMnemoListBranch(const QDomElement &node, int treeNode,
                 entry.PopUp = mnxml::OptionalBool(e, QStringLiteral("PopUp"));
                 try {
                     entry.AutoLoad = mnxml::OptionalBool(e, QStringLiteral("AutoLoad"));
-                } catch (const std::exception &) {
+                } catch (const std::exception &ex) {
+                    skipped(e, ex);
                 }
                 try {
                     mnxml::ReadParamList(e.firstChildElement(QStringLiteral("ParamList")),
-                                         entry.ParamList);
-                } catch (const std::exception &) {
+                                         entry.ParamList,
+                                         sx::EntryIgnoringCase(folder, ListFileName));
+                } catch (const std::exception &ex) {
+                    skipped(e, ex);
                 }
                 sink.AddMnemo(treeNode, entry);
                 held.insert(*id);
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &ex) {
+            skipped(e, ex);
         }
     }
 }

@@ -1,11 +1,12 @@
 #include "mnemoxml.h"
 
+#include "log.h"
+#include "savefile.h"
 #include "sxutils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString ExceptionText(const std::exception &e)
 {
@@ -101,8 +102,21 @@ std::optional<TPasspHead> ParseLegacyParamID(const QString &text)
     return st;
 }
 
-void ReadParamList(const QDomElement &paramList, TParamAddrList &list)
+void LogSkipped(const QString &fileName, const QString &what)
 {
+    WriteLog(QStringLiteral("Файл \"%1\": %2").arg(fileName, what));
+}
+
+void ReadParamList(const QDomElement &paramList, TParamAddrList &list, const QString &fileName)
+{
+    bool foreign = false;
+    for (QDomNode n = paramList.firstChild(); !n.isNull(); n = n.nextSibling())
+        foreign = foreign || (n.isText() && !n.nodeValue().trimmed().isEmpty()) ||
+                  (n.isElement() && n.nodeName() != QLatin1String("FlowletPar") &&
+                   n.nodeName() != QLatin1String("Param"));
+    if (foreign)
+        LogSkipped(fileName, QStringLiteral("в элементе ParamList пропущено то, что не "
+                                            "является FlowletPar или Param"));
     for (QDomElement e = paramList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("FlowletPar")) {
             const auto head = ParsePasspHeadStr(e.text());
@@ -137,15 +151,21 @@ QDomDocument NewDocument(const QString &rootName)
 
 QDomDocument ParseDocument(const QByteArray &content, const QString &fileName)
 {
-    QDomDocument doc;
+    auto fail = [&](const QString &msg, qint64 line, qint64 column) {
+        return TMnemoError(QStringLiteral("Ошибка XML в файле \"%1\": %2 (строка %3, позиция %4)")
+                               .arg(fileName, msg)
+                               .arg(line)
+                               .arg(column));
+    };
     QString msg;
+    qint64 deepLine = 0, deepColumn = 0;
+    if (!sx::CheckXmlDepth(content, &msg, &deepLine, &deepColumn))
+        throw fail(msg, deepLine, deepColumn);
+    QDomDocument doc;
     int line = 0;
     int column = 0;
     if (!doc.setContent(content, &msg, &line, &column))
-        throw TMnemoError(QStringLiteral("Ошибка XML в файле \"%1\": %2 (строка %3, позиция %4)")
-                              .arg(fileName, msg)
-                              .arg(line)
-                              .arg(column));
+        throw fail(msg, line, column);
     return doc;
 }
 
@@ -167,9 +187,8 @@ bool BackupFile(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
         return false;
-    const QString backup = BackupName(fileName);
-    QFile::remove(backup);
-    return QFile::copy(fileName, backup);
+    // The old backup goes only when the new one is complete.
+    return scopix::CopyFileAtomically(fileName, BackupName(fileName));
 }
 
 bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *error)
@@ -185,15 +204,7 @@ bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *err
             body.remove(0, 1);
     }
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + body;
-    const QByteArray content = text.toUtf8();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return scopix::SaveFileAtomically(fileName, text.toUtf8(), error);
 }
 
 } // namespace mnxml

@@ -52,13 +52,17 @@ void SetChildText(QDomElement parent, const QString &name, const QString &text);
 std::optional<TPasspHead> ParseLegacyParamID(const QString &text);
 // Fills list from the FlowletPar and Param children of paramList in order.
 // Throws at the first malformed entry; the entries before it stay in list.
-void ReadParamList(const QDomElement &paramList, TParamAddrList &list);
+// Other content (swapped or foreign tags, text) is skipped with one log line.
+void ReadParamList(const QDomElement &paramList, TParamAddrList &list, const QString &fileName);
+// One log line for a part of fileName that the lenient reading passed over.
+void LogSkipped(const QString &fileName, const QString &what);
 // One FlowletPar per address, in list order.
 void WriteParamList(QDomElement paramList, const TParamAddrList &list);
 
 // An empty document whose root element is called rootName.
 QDomDocument NewDocument(const QString &rootName);
-// Parses the file; throws TMnemoError with the parser's message and position.
+// Parses the file; throws TMnemoError with the parser's message and position, also
+// for nesting deeper than the readers walk.
 QDomDocument ReadDocument(const QString &fileName);
 QDomDocument ParseDocument(const QByteArray &content, const QString &fileName);
 

@@ -8,6 +8,7 @@
 #include "sxutils.h"
 
 #include <QDomDocument>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -19,19 +20,63 @@ namespace {
 // The control's tag: the address of its object.
 constexpr char TagProperty[] = "MOObjectTag";
 
-double RequiredReal(const QDomElement &node, const QString &name)
+// The first child element of each name that a Control element is read for,
+// found in one pass (a mnemo reads thousands of them).
+struct ControlParts
 {
-    const QDomElement e = node.firstChildElement(name);
-    const std::optional<double> v = e.isNull() ? std::nullopt : sx::ParseReal(e.text().trimmed());
+    QDomElement ID, Left, Top, Width, Height, Name, Properties, ControlXML;
+
+    explicit ControlParts(const QDomElement &node)
+    {
+        const std::pair<QLatin1String, QDomElement *> wanted[] = {
+            {QLatin1String("ID"), &ID},
+            {QLatin1String("Left"), &Left},
+            {QLatin1String("Top"), &Top},
+            {QLatin1String("Width"), &Width},
+            {QLatin1String("Height"), &Height},
+            {QLatin1String("Name"), &Name},
+            {QLatin1String("Properties"), &Properties},
+            {QLatin1String("ControlXML"), &ControlXML},
+        };
+        for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString tag = e.tagName();
+            for (const auto &[name, slot] : wanted) {
+                if (tag == name) {
+                    if (slot->isNull())
+                        *slot = e;
+                    break;
+                }
+            }
+        }
+    }
+};
+
+double RequiredReal(const QDomElement &e, const char *name)
+{
+    const std::optional<double> v = e.isNull() ? std::nullopt : sx::ParseReal(sx::ElementText(e));
     if (!v || !std::isfinite(*v))
-        throw TMnemoObjectError(QStringLiteral("Неверное значение элемента %1").arg(name));
+        throw TMnemoObjectError(
+            QStringLiteral("Неверное значение элемента %1").arg(QLatin1String(name)));
     return *v;
+}
+
+// A random (version 4) ID. IDs must be unique, not unguessable: the program's
+// generator, seeded from the system's, costs a fraction of the system one that
+// QUuid::createUuid() asks, and a loaded object replaces its ID at once.
+QUuid NewObjectID()
+{
+    quint32 w[4];
+    QRandomGenerator::global()->fillRange(w);
+    return QUuid(w[0], quint16(w[1]), quint16((w[1] >> 16 & 0x0FFF) | 0x4000),
+                 uchar((w[2] & 0x3F) | 0x80), uchar(w[2] >> 8), uchar(w[2] >> 16),
+                 uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8), uchar(w[3] >> 16),
+                 uchar(w[3] >> 24));
 }
 
 } // namespace
 
 TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
-    : ID(QUuid::createUuid()), m_owner(Owner)
+    : ID(NewObjectID()), m_owner(Owner)
 {
     const QString failed =
         QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName);
@@ -202,27 +247,27 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
         throw TMnemoObjectError(QStringLiteral("Объект класса %1 уже удалён").arg(m_className));
     if (MOProperties_)
         MOProperties_->BeforeRestoreProperties();
+    const ControlParts parts(Node);
     if (ReadIDAndName) {
-        const std::optional<QUuid> id =
-            sx::ParseGuid(Node.firstChildElement(QStringLiteral("ID")).text().trimmed());
+        const std::optional<QUuid> id = sx::ParseGuid(sx::ElementText(parts.ID));
         if (!id)
             throw TMnemoObjectError(QStringLiteral("Неверное значение элемента ID"));
         ID = *id;
     }
-    double left = RequiredReal(Node, QStringLiteral("Left"));
+    double left = RequiredReal(parts.Left, "Left");
     double whole = 0;
     // A stored tie is moved off it so that it rounds up, as it always has.
     if (std::modf(left, &whole) == 0.5)
         left += 0.00001;
-    const double top = RequiredReal(Node, QStringLiteral("Top"));
-    const double width = RequiredReal(Node, QStringLiteral("Width"));
-    const double height = RequiredReal(Node, QStringLiteral("Height"));
+    const double top = RequiredReal(parts.Top, "Top");
+    const double width = RequiredReal(parts.Width, "Width");
+    const double height = RequiredReal(parts.Height, "Height");
     Left = left;
     Top = top;
     Width = width;
     Height = height;
     if (ReadIDAndName)
-        Name = Node.firstChildElement(QStringLiteral("Name")).text();
+        Name = sx::ElementText(parts.Name);
     if (Name.isEmpty()) {
         if (TMOClass *cls = FindClass())
             Name = cls->Name + QLatin1Char(' ') + QString::number(cls->NextNumber());
@@ -248,16 +293,16 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
             list.Clear();
         }
         const QStringList stored = list.Names();
-        const QDomElement props = Node.firstChildElement(QStringLiteral("Properties"));
+        const QDomElement props = parts.Properties;
         for (QDomElement e = props.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             try {
-                ApplyStoredProperty(m_control, stored, e.tagName(), e.text());
+                ApplyStoredProperty(m_control, stored, e.tagName(), sx::ElementText(e));
             } catch (...) {
             }
         }
     }
     if (MOXMLSaveRestore) {
-        QDomElement xml = Node.firstChildElement(QStringLiteral("ControlXML"));
+        QDomElement xml = parts.ControlXML;
         if (xml.isNull())
             xml = QDomDocument().createElement(QStringLiteral("ControlXML"));
         try {

@@ -4,6 +4,7 @@
 #include "log.h"
 #include "mobpl.h"
 #include "packageabi.h"
+#include "savefile.h"
 #include "sxutils.h"
 
 #include <QBuffer>
@@ -15,7 +16,6 @@
 #include <QImageWriter>
 #include <QLibrary>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace scopix {
 
@@ -115,12 +115,9 @@ bool IsUsable(const QDomDocument &doc)
 
 bool WriteDocument(const QString &path, const QDomDocument &doc)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    file.write(doc.toByteArray(2));
-    return file.commit();
+    return scopix::SaveFileAtomically(
+        path,
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + doc.toByteArray(2));
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <QMetaProperty>
 #include <QObject>
 #include <QPalette>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace scopix {
@@ -23,6 +25,20 @@ constexpr int DefaultCharset = 1;
 QByteArray CharsetKey(const QString &prop)
 {
     return (prop + QStringLiteral(".Charset")).toUtf8();
+}
+
+// A property name for the meta-object lookups, built on the stack: every
+// stored property of every object is looked up by name. A character outside
+// ASCII becomes one no property name has.
+QVarLengthArray<char, 64> PropertyName(QStringView name)
+{
+    QVarLengthArray<char, 64> b(name.size() + 1);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        b[i] = c < 0x80 ? char(c) : '?';
+    }
+    b[name.size()] = '\0';
+    return b;
 }
 
 bool IsObjectPointer(const QMetaProperty &p)
@@ -111,7 +127,7 @@ std::optional<QVariant> TextToValue(const QMetaProperty &p, const QString &text)
         return std::nullopt;
     case QMetaType::Double:
     case QMetaType::Float:
-        if (auto d = sx::ParseReal(text.trimmed()))
+        if (auto d = sx::ParseRealOrSpecial(text.trimmed()))
             return QVariant(*d);
         return std::nullopt;
     case QMetaType::QString:
@@ -122,7 +138,13 @@ std::optional<QVariant> TextToValue(const QMetaProperty &p, const QString &text)
             return std::nullopt;
         return QVariant(sx::ColorFromWin(static_cast<quint32>(n)));
     }
-    case QMetaType::Int:
+    case QMetaType::Int: {
+        // Most stored numbers are int (colours, counts): no generic conversion.
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return QVariant(int(n));
+    }
     case QMetaType::Short:
     case QMetaType::SChar:
     case QMetaType::Long:
@@ -201,7 +223,7 @@ void WriteFont(QObject *obj, const QString &name, const QFont &f, QDomElement &p
     sx::AppendTextElement(props, name + QStringLiteral(".Style"), FontStyleToText(f));
 }
 
-bool ApplyFontPart(QObject *obj, const QMetaProperty &p, const QString &part, const QString &text)
+bool ApplyFontPart(QObject *obj, const QMetaProperty &p, QStringView part, const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -280,18 +302,18 @@ bool ApplyStoredProperty(QObject *obj, const QStringList &stored, const QString 
     if (!obj)
         return false;
     const qsizetype dot = elementName.indexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? elementName : elementName.left(dot);
+    const QStringView base = QStringView(elementName).left(dot < 0 ? elementName.size() : dot);
     if (!stored.contains(base))
         return false;
     const QMetaObject *mo = obj->metaObject();
-    const int index = mo->indexOfProperty(base.toLatin1().constData());
+    const int index = mo->indexOfProperty(PropertyName(base).constData());
     if (index < 0)
         return false;
     const QMetaProperty p = mo->property(index);
     if (dot < 0)
         return ApplyValue(obj, p, text);
 
-    const QString part = elementName.mid(dot + 1);
+    const QStringView part = QStringView(elementName).mid(dot + 1);
     if (IsFont(p))
         return ApplyFontPart(obj, p, part, text);
     if (!IsObjectPointer(p))
@@ -299,7 +321,7 @@ bool ApplyStoredProperty(QObject *obj, const QStringList &stored, const QString 
     QObject *target = ObjectValue(p, obj);
     if (!target)
         return false;
-    const int sub = target->metaObject()->indexOfProperty(part.toLatin1().constData());
+    const int sub = target->metaObject()->indexOfProperty(PropertyName(part).constData());
     return sub >= 0 && ApplyValue(target, target->metaObject()->property(sub), text);
 }
 

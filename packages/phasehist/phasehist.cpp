@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace phasehist {
 
@@ -54,15 +56,48 @@ int FitFontSize(const QString &family, const QString &text, int width, int heigh
     return size;
 }
 
+namespace {
+
+const QString ErrorText = QStringLiteral("Ош");
+const QString ErrorFont = QStringLiteral("Arial");
+
+} // namespace
+
+QFont ErrorLookFont(const ErrorLook &look)
+{
+    QFont f(ErrorFont);
+    f.setPixelSize(look.PixelSize);
+    return f;
+}
+
+const ErrorLook &ErrorLookFor(const QSize &controlSize)
+{
+    // A resize drag in the editor passes many sizes; a mnemo uses few.
+    constexpr std::size_t MaxSizes = 256;
+    static std::map<std::pair<int, int>, ErrorLook> looks;
+    const std::pair<int, int> key(controlSize.width(), controlSize.height());
+    auto it = looks.find(key);
+    if (it != looks.end())
+        return it->second;
+    if (looks.size() >= MaxSizes)
+        looks.clear();
+    ErrorLook look;
+    look.PixelSize = PointsToPixels(
+        std::max(1, FitFontSize(ErrorFont, ErrorText, controlSize.width(), controlSize.height())));
+    const QFontMetrics fm(ErrorLookFont(look));
+    look.TextWidth = fm.horizontalAdvance(ErrorText);
+    look.TextHeight = fm.height();
+    look.Ascent = fm.ascent();
+    return looks.emplace(key, std::move(look)).first->second;
+}
+
 } // namespace phasehist
 
 using namespace phasehist;
 
 namespace {
 
-const QString ErrorText = QStringLiteral("Ош");
 const QString ErrorHint = QStringLiteral("Ошибка в одном из параметров");
-const QString ErrorFont = QStringLiteral("Arial");
 
 // Fills from (left, top) to (right, bottom), the bottom row and right column left out.
 void Fill(QPainter &p, int left, int top, int right, int bottom, WinColor color)
@@ -390,17 +425,14 @@ void TPhaseHist::paintError(QPainter &p, int b)
     if (box.isEmpty())
         return;
     p.fillRect(box, Qt::white);
-    QFont f(ErrorFont);
-    f.setPixelSize(
-        PointsToPixels(std::max(1, FitFontSize(ErrorFont, ErrorText, width(), height()))));
-    p.setFont(f);
+    const ErrorLook &look = ErrorLookFor(size());
+    p.setFont(ErrorLookFont(look));
     p.setPen(QColor(255, 0, 0));
-    const QFontMetrics fm(f);
-    const int tw = fm.horizontalAdvance(ErrorText);
-    const int th = fm.height();
+    const int tw = look.TextWidth;
+    const int th = look.TextHeight;
     const int x = (width() - 2 * b - tw) / 2 > 0 ? (width() - 2 * b - tw) / 2 : b;
     const int y = (height() - 2 * b - th) / 2 > 0 ? (height() - 2 * b - th) / 2 : b;
     p.setClipRect(box);
-    p.drawText(x, y + fm.ascent(), ErrorText);
+    p.drawText(x, y + look.Ascent, ErrorText);
     p.setClipping(false);
 }

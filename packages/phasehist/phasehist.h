@@ -8,6 +8,8 @@
 #include "passprecords.h"
 #include "sxclasses.h"
 
+#include <QFont>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +44,20 @@ QString FormatFixed(double value, int precision, int digits);
 int FitFontSize(const QString &family, const QString &text, int width, int height);
 // Pixel height of a point size at 96 pixels per inch.
 int PointsToPixels(int points);
+
+// The error text's font size fitted to a control of one size, with the extent
+// the paint needs.
+struct ErrorLook
+{
+    int PixelSize = 0;
+    int TextWidth = 0;
+    int TextHeight = 0;
+    int Ascent = 0;
+};
+// Fitting takes a font per size step and every histogram starts in the error
+// look, so the fit is kept per control size (program-wide, main thread only).
+const ErrorLook &ErrorLookFor(const QSize &controlSize);
+QFont ErrorLookFont(const ErrorLook &look);
 
 // The interfaces answer nothing through their own first slot; only the
 // control's root does.

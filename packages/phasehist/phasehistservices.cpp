@@ -2,21 +2,6 @@
 
 namespace phasehist {
 
-namespace {
-
-template <class T> bool Query(TSXControl *Host, T *&into)
-{
-    void *p = nullptr;
-    if (Host->QueryInterface(T::IID, &p) != sx::S_OK || !p) {
-        into = nullptr;
-        return false;
-    }
-    into = static_cast<T *>(p);
-    return true;
-}
-
-} // namespace
-
 Services &HostServices()
 {
     static Services services;
@@ -26,8 +11,8 @@ Services &HostServices()
 bool QueryHostServices(TSXControl *Host)
 {
     Services &s = HostServices();
-    return Query(Host, s.SXPasspSel) && Query(Host, s.SXColorDialog) && Query(Host, s.SXAlarms) &&
-           Query(Host, s.SXTransparency);
+    return queryInterface(Host, s.SXPasspSel) && queryInterface(Host, s.SXColorDialog) &&
+           queryInterface(Host, s.SXAlarms) && queryInterface(Host, s.SXTransparency);
 }
 
 } // namespace phasehist

@@ -1,9 +1,9 @@
 #include "inifile.h"
 
+#include "savefile.h"
 #include "sxutils.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace scopix {
@@ -66,6 +66,62 @@ QString oneLine(QString s)
     return s;
 }
 
+// Length of the valid UTF-8 sequence at i, 0 when there is none.
+qsizetype utf8SequenceAt(const QByteArray &d, qsizetype i)
+{
+    const auto b = [&](qsizetype k) { return quint8(d[k]); };
+    const auto cont = [&](qsizetype k) { return k < d.size() && (b(k) & 0xc0) == 0x80; };
+    const quint8 c = b(i);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf)
+        return cont(i + 1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        if (!cont(i + 1) || !cont(i + 2))
+            return 0;
+        const quint8 c1 = b(i + 1);
+        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f))
+            return 0; // overlong or a surrogate
+        return 3;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3))
+            return 0;
+        const quint8 c1 = b(i + 1);
+        if ((c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 > 0x8f))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// True when data holds at least one valid UTF-8 sequence of two or more bytes.
+bool HasMultiByteUtf8(const QByteArray &data)
+{
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const qsizetype n = utf8SequenceAt(data, i);
+        if (n > 1)
+            return true;
+    }
+    return false;
+}
+
+// Lines (from 1) that hold bytes which are no valid UTF-8, each line once.
+QList<int> Utf8ErrorLines(const QByteArray &data)
+{
+    QList<int> lines;
+    int line = 1;
+    for (qsizetype i = 0; i < data.size();) {
+        const qsizetype n = utf8SequenceAt(data, i);
+        if (n == 0 && (lines.isEmpty() || lines.last() != line))
+            lines << line;
+        if (data[i] == '\n')
+            ++line;
+        i += n ? n : 1;
+    }
+    return lines;
+}
+
 } // namespace
 
 bool IniFile::load()
@@ -88,11 +144,17 @@ void IniFile::setContents(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(data);
     m_encoding = Encoding::Utf8;
+    m_badByteLines.clear();
     if (utf8.hasError()) {
+        // A file of the old program holds no multi-byte UTF-8 at all; one with
+        // some is UTF-8 with a few damaged bytes, which must not turn every
+        // Cyrillic letter into two Windows-1251 ones.
         QStringDecoder cp1251("windows-1251");
-        if (cp1251.isValid()) {
+        if (!HasMultiByteUtf8(data) && cp1251.isValid()) {
             text = cp1251(data);
             m_encoding = Encoding::Windows1251;
+        } else {
+            m_badByteLines = Utf8ErrorLines(data);
         }
     }
     m_lines = text.split(QLatin1Char('\n'));
@@ -116,17 +178,7 @@ QByteArray IniFile::toUtf8() const
 
 bool IniFile::save()
 {
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = f.errorString();
-        return false;
-    }
-    f.write(toUtf8());
-    if (!f.commit()) {
-        m_error = f.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileAtomically(m_fileName, toUtf8(), &m_error);
 }
 
 qsizetype IniFile::findSection(const QString &section, qsizetype *end) const

@@ -5,8 +5,10 @@
 // reader does not interpret (the header line of a project file, comments, lines
 // before the first section) is kept as it was when the file is written back.
 //
-// Read as UTF-8, or as Windows-1251 when the bytes are not valid UTF-8; CR LF or
-// LF. Written as UTF-8 with LF, atomically. Changes stay in memory until save().
+// Read as UTF-8, or as Windows-1251 when the bytes hold no valid multi-byte UTF-8
+// sequence (a file of the old program); a UTF-8 file with some bad bytes stays
+// UTF-8, the bad bytes replaced. CR LF or LF. Written as UTF-8 with LF,
+// atomically. Changes stay in memory until save().
 
 #include <QByteArray>
 #include <QList>
@@ -37,6 +39,8 @@ public:
 
     // How the last loaded bytes were decoded.
     Encoding encoding() const { return m_encoding; }
+    // Lines (from 1) of the last loaded UTF-8 bytes where bad bytes were replaced.
+    QList<int> badByteLines() const { return m_badByteLines; }
     // The first line of the text (without line end), empty for an empty text.
     QString firstLine() const { return m_lines.isEmpty() ? QString() : m_lines.first(); }
     QStringList lines() const { return m_lines; }
@@ -80,6 +84,7 @@ private:
     QString m_fileName;
     QStringList m_lines;
     Encoding m_encoding = Encoding::Utf8;
+    QList<int> m_badByteLines;
     QString m_error;
 };
 

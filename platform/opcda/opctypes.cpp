@@ -254,7 +254,7 @@ std::optional<double> OpcVariant::toDouble() const
     case VT_EMPTY:
         return 0.0;
     case VT_BSTR: {
-        return sx::ParseReal(m_text.trimmed());
+        return sx::ParseRealOrSpecial(m_text.trimmed());
     }
     default:
         return std::nullopt;

@@ -1,17 +1,45 @@
 #include "registry.h"
 
+#include "savefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <map>
+
 namespace scopix {
 
+struct Registry::Node
+{
+    // A value, or a line of the key's section that the reader did not take.
+    struct Item
+    {
+        bool raw = false;
+        RegValue value;
+        QString line;
+    };
+
+    QString name; // as first spelled; the hive's name at the top, empty for the root
+    Node *parent = nullptr;
+    std::map<QString, std::unique_ptr<Node>> children; // by case-folded name
+    QList<Item> items;                                 // in file order
+    QHash<QString, qsizetype> byName;                  // value items by case-folded name
+    QStringList after;     // a section not taken (its header first) that followed this one
+    bool declared = false; // named by a header or created, not only implied by a sub-key
+};
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcRegistry, "scopix.registry")
+
+using Node = Registry::Node;
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 constexpr int kLockTimeoutMs = 10000;
@@ -200,36 +228,212 @@ QString decodeFile(const QByteArray &data)
     return QString::fromUtf8(data);
 }
 
-// Creates the key and every missing parent, keeping the spelling already stored.
-void ensureKey(Registry::Tree &tree, const QString &qualified)
+QStringList pathParts(const QString &qualified)
 {
-    const QStringList parts = qualified.split(QLatin1Char('\\'));
-    QString path;
-    for (const QString &p : parts) {
-        if (!path.isEmpty())
-            path += QLatin1Char('\\');
-        path += p;
-        const QString f = fold(path);
-        auto it = tree.find(f);
-        if (it == tree.end())
-            tree.insert(f, Registry::Key{path, {}});
-        else
-            path = it->path;
-    }
+    return qualified.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
-void setValue(Registry::Key &key, const RegValue &value)
+bool tooDeep(const QStringList &parts)
+{
+    return parts.size() - 1 > Registry::MaxKeyDepth;
+}
+
+// The key and every missing parent, keeping the spelling already stored; one
+// step a level, so reading stays linear in the path's length.
+Node *ensureKey(Node &root, const QStringList &parts)
+{
+    Node *node = &root;
+    for (const QString &p : parts) {
+        std::unique_ptr<Node> &child = node->children[fold(p)];
+        if (!child) {
+            child = std::make_unique<Node>();
+            child->name = p;
+            child->parent = node;
+        }
+        node = child.get();
+    }
+    node->declared = true;
+    return node;
+}
+
+const Node *lookUp(const Node &root, const QString &qualified)
+{
+    const Node *node = &root;
+    for (const QString &p : pathParts(qualified)) {
+        const auto it = node->children.find(fold(p));
+        if (it == node->children.end())
+            return nullptr;
+        node = it->second.get();
+    }
+    return node == &root ? nullptr : node;
+}
+
+QString pathOf(const Node *node)
+{
+    QStringList parts;
+    for (; node && node->parent; node = node->parent)
+        parts.prepend(node->name);
+    return parts.join(QLatin1Char('\\'));
+}
+
+void indexValues(Node &node)
+{
+    node.byName.clear();
+    for (qsizetype i = 0; i < node.items.size(); ++i)
+        if (!node.items[i].raw)
+            node.byName.insert(fold(node.items[i].value.name), i);
+}
+
+void setValue(Node &key, const RegValue &value)
 {
     const QString f = fold(value.name);
-    for (RegValue &v : key.values) {
-        if (fold(v.name) == f) {
-            const QString keepName = v.name;
-            v = value;
-            v.name = keepName;
-            return;
-        }
+    const auto it = key.byName.constFind(f);
+    if (it != key.byName.constEnd()) {
+        RegValue &v = key.items[*it].value;
+        const QString keepName = v.name;
+        v = value;
+        v.name = keepName;
+        return;
     }
-    key.values.append(value);
+    key.byName.insert(f, key.items.size());
+    key.items.append({false, value, QString()});
+}
+
+const RegValue *findValue(const Node *key, const QString &name)
+{
+    if (!key)
+        return nullptr;
+    const auto it = key->byName.constFind(fold(name));
+    return it == key->byName.constEnd() ? nullptr : &key->items[*it].value;
+}
+
+struct Parsed
+{
+    std::unique_ptr<Node> root = std::make_unique<Node>();
+    QList<QPair<qsizetype, QString>> notTaken; // line number from 1, text
+};
+
+Parsed parseText(const QString &text)
+{
+    Parsed out;
+    Node *const root = out.root.get();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    Node *section = nullptr;      // the key whose values are taken
+    Node *lastTaken = root;       // a section not taken is kept after this one
+    QStringList *loose = nullptr; // where the lines of a section not taken go
+    auto strip = [](QString l) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        return l;
+    };
+    auto keep = [&](qsizetype lineNo, const QString &raw, bool report) {
+        if (report)
+            out.notTaken.append({lineNo, raw});
+        if (section)
+            section->items.append({true, RegValue(), raw});
+        else if (loose)
+            loose->append(raw);
+        else
+            root->items.append({true, RegValue(), raw});
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype lineNo = i + 1;
+        QString line = strip(lines[i]);
+        QString raw = line;
+        // Joined continuation lines of wrapped hex data.
+        if (line.contains(QLatin1String("=hex")) && !line.trimmed().startsWith(QLatin1Char('['))) {
+            while (line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
+                line.chop(1);
+                const QString next = strip(lines[++i]);
+                raw += QLatin1Char('\n') + next;
+                line += next.trimmed();
+            }
+        }
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t == kHeader)
+            continue;
+        if (t.startsWith(QLatin1Char(';'))) {
+            keep(lineNo, raw, false);
+            continue;
+        }
+        if (t.startsWith(QLatin1Char('['))) {
+            const QStringList parts =
+                t.endsWith(QLatin1Char(']')) && !t.startsWith(QLatin1String("[-"))
+                    ? pathParts(t.mid(1, t.size() - 2))
+                    : QStringList();
+            if (parts.isEmpty() || tooDeep(parts)) {
+                // A malformed header, a deletion entry or a key too deep: kept
+                // with every line up to the next header that is taken.
+                section = nullptr;
+                loose = &lastTaken->after;
+                keep(lineNo, raw, true);
+                continue;
+            }
+            section = lastTaken = ensureKey(*root, parts);
+            loose = nullptr;
+            continue;
+        }
+        if (!section) {
+            keep(lineNo, raw, true);
+            continue;
+        }
+        RegValue value;
+        qsizetype pos = 0;
+        bool ok = true;
+        if (t.startsWith(QLatin1Char('@')))
+            pos = 1;
+        else
+            ok = readQuoted(t, pos, value.name);
+        while (ok && pos < t.size() && t.at(pos).isSpace())
+            ++pos;
+        ok = ok && pos < t.size() && t.at(pos) == QLatin1Char('=');
+        // "=-" (a deletion in an import) is no data either: a line not taken.
+        ok = ok && parseData(t.mid(pos + 1).trimmed(), value);
+        if (ok)
+            setValue(*section, value);
+        else
+            keep(lineNo, raw, true);
+    }
+    return out;
+}
+
+void formatNode(const Node &node, QString &path, QString &out)
+{
+    const qsizetype length = path.size();
+    if (node.parent) {
+        if (node.parent->parent)
+            path += QLatin1Char('\\');
+        path += node.name;
+        // A key only implied by its sub-keys needs no header of its own.
+        if (node.declared || !node.items.isEmpty() || !node.after.isEmpty() ||
+            node.children.empty())
+            out += QStringLiteral("\n[") + path + QStringLiteral("]\n");
+    }
+    for (const Node::Item &item : node.items) {
+        const QString line = item.raw ? item.line : formatValue(item.value);
+        if (!line.isEmpty())
+            out += line + QLatin1Char('\n');
+    }
+    for (const QString &line : node.after)
+        out += line + QLatin1Char('\n');
+    for (const auto &[name, child] : node.children)
+        formatNode(*child, path, out);
+    path.truncate(length);
+}
+
+QString formatText(const Node &root)
+{
+    QString out = kHeader + QLatin1Char('\n');
+    QString path;
+    formatNode(root, path, out);
+    return out;
+}
+
+void collectAfter(const Node &node, QStringList &into)
+{
+    into += node.after;
+    for (const auto &[name, child] : node.children)
+        collectAfter(*child, into);
 }
 
 } // namespace
@@ -243,7 +447,7 @@ QString Registry::defaultFilePath()
            QStringLiteral("/ScopixOPC/registry.reg");
 }
 
-Registry::Registry(const QString &filePath) : m_filePath(filePath)
+Registry::Registry(const QString &filePath) : m_filePath(filePath), m_tree(std::make_unique<Node>())
 {
     reload();
 }
@@ -256,84 +460,29 @@ QString Registry::hiveName(RegHive hive)
                                         : QStringLiteral("HKEY_CURRENT_USER");
 }
 
-Registry::Tree Registry::parse(const QString &text)
+QString Registry::rewrite(const QString &text)
 {
-    Tree tree;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    Key *current = nullptr;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        // Joined continuation lines of wrapped hex data.
-        while (line.endsWith(QLatin1Char('\\')) && !line.trimmed().startsWith(QLatin1Char('[')) &&
-               i + 1 < lines.size() && line.contains(QLatin1String("=hex"))) {
-            line.chop(1);
-            QString next = lines[++i];
-            if (next.endsWith(QLatin1Char('\r')))
-                next.chop(1);
-            line += next.trimmed();
-        }
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t == kHeader)
-            continue;
-        if (t.startsWith(QLatin1Char('['))) {
-            current = nullptr;
-            if (!t.endsWith(QLatin1Char(']')) || t.startsWith(QLatin1String("[-")))
-                continue; // malformed or a deletion entry: its values are skipped too
-            const QString path = normalizePath(t.mid(1, t.size() - 2));
-            if (path.isEmpty())
-                continue;
-            ensureKey(tree, path);
-            current = &tree[fold(path)];
-            continue;
-        }
-        if (!current)
-            continue;
-        RegValue value;
-        qsizetype pos = 0;
-        if (t.startsWith(QLatin1Char('@'))) {
-            pos = 1;
-        } else if (!readQuoted(t, pos, value.name)) {
-            continue;
-        }
-        while (pos < t.size() && t.at(pos).isSpace())
-            ++pos;
-        if (pos >= t.size() || t.at(pos) != QLatin1Char('='))
-            continue;
-        const QString data = t.mid(pos + 1).trimmed();
-        if (data == QLatin1String("-")) {
-            continue;
-        }
-        if (!parseData(data, value))
-            continue;
-        setValue(*current, value);
-    }
-    return tree;
-}
-
-QString Registry::format(const Tree &tree)
-{
-    QString out = kHeader + QLatin1Char('\n');
-    for (const Key &key : tree) {
-        out += QStringLiteral("\n[") + key.path + QStringLiteral("]\n");
-        for (const RegValue &v : key.values) {
-            const QString line = formatValue(v);
-            if (!line.isEmpty())
-                out += line + QLatin1Char('\n');
-        }
-    }
-    return out;
+    return formatText(*parseText(text).root);
 }
 
 void Registry::reload()
 {
     QFile f(m_filePath);
     if (!f.open(QIODevice::ReadOnly)) {
-        m_tree.clear();
+        m_tree = std::make_unique<Node>();
         return;
     }
-    m_tree = parse(decodeFile(f.readAll()));
+    Parsed parsed = parseText(decodeFile(f.readAll()));
+    m_tree = std::move(parsed.root);
+    for (const auto &[lineNo, text] : parsed.notTaken) {
+        if (m_reported.contains(text))
+            continue;
+        m_reported.insert(text);
+        qCWarning(lcRegistry).noquote() << QStringLiteral("%1, line %2 not read, kept as it is: %3")
+                                               .arg(m_filePath)
+                                               .arg(lineNo)
+                                               .arg(text);
+    }
 }
 
 QString Registry::qualify(const QString &path, RegHive hive) const
@@ -342,25 +491,14 @@ QString Registry::qualify(const QString &path, RegHive hive) const
     return p.isEmpty() ? hiveName(hive) : hiveName(hive) + QLatin1Char('\\') + p;
 }
 
-const Registry::Key *Registry::findKey(const QString &qualifiedPath) const
+const Node *Registry::findKey(const QString &qualifiedPath) const
 {
-    auto it = m_tree.constFind(fold(qualifiedPath));
-    return it == m_tree.constEnd() ? nullptr : &*it;
+    return lookUp(*m_tree, qualifiedPath);
 }
 
-bool Registry::save(const Tree &tree)
+bool Registry::save()
 {
-    QSaveFile f(m_filePath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_lastError = f.errorString();
-        return false;
-    }
-    f.write(format(tree).toUtf8());
-    if (!f.commit()) {
-        m_lastError = f.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileAtomically(m_filePath, formatText(*m_tree).toUtf8(), &m_lastError);
 }
 
 template <typename F> bool Registry::modify(F change)
@@ -377,23 +515,22 @@ template <typename F> bool Registry::modify(F change)
         return false;
     }
     reload();
-    Tree tree = m_tree;
-    if (!change(tree))
-        return false;
-    if (!save(tree))
-        return false;
-    m_tree = std::move(tree);
-    return true;
+    if (change(*m_tree) && save())
+        return true;
+    reload();
+    return false;
 }
 
 RegKey Registry::openKey(const QString &path, RegOpen mode, RegHive hive)
 {
     const QString q = qualify(path, hive);
+    if (tooDeep(pathParts(q)))
+        return RegKey();
     reload();
-    const Key *k = findKey(q);
+    const Node *k = findKey(q);
     if (!k && mode == RegOpen::Create) {
-        if (!modify([&](Tree &t) {
-                ensureKey(t, q);
+        if (!modify([&](Node &t) {
+                ensureKey(t, pathParts(q));
                 return true;
             }))
             return RegKey();
@@ -403,7 +540,7 @@ RegKey Registry::openKey(const QString &path, RegOpen mode, RegHive hive)
         return RegKey();
     RegKey key;
     key.m_reg = this;
-    key.m_path = k->path;
+    key.m_path = pathOf(k);
     key.m_readOnly = mode == RegOpen::ReadOnly;
     return key;
 }
@@ -416,35 +553,22 @@ bool Registry::keyExists(const QString &path, RegHive hive)
 
 bool Registry::deleteKey(const QString &path, RegHive hive)
 {
-    const QString f = fold(qualify(path, hive));
     if (normalizePath(path).isEmpty())
         return false; // never the whole hive
-    return modify([&](Tree &t) {
-        const QString prefix = f + QLatin1Char('\\');
-        for (auto it = t.begin(); it != t.end();) {
-            if (it.key() == f || it.key().startsWith(prefix))
-                it = t.erase(it);
-            else
-                ++it;
-        }
+    const QString q = qualify(path, hive);
+    return modify([&](Node &t) {
+        Node *k = const_cast<Node *>(lookUp(t, q));
+        if (!k)
+            return true;
+        // Sections not taken that followed the deleted ones stay in the file.
+        Node *parent = k->parent;
+        collectAfter(*k, parent->after);
+        parent->children.erase(fold(k->name));
         return true;
     });
 }
 
 // ---- RegKey
-
-namespace {
-const RegValue *findValue(const Registry::Key *key, const QString &name)
-{
-    if (!key)
-        return nullptr;
-    const QString f = fold(name);
-    for (const RegValue &v : key->values)
-        if (fold(v.name) == f)
-            return &v;
-    return nullptr;
-}
-} // namespace
 
 RegType RegKey::valueType(const QString &name) const
 {
@@ -492,11 +616,10 @@ bool RegKey::write(const RegValue &value)
 {
     if (!m_reg || m_readOnly)
         return false;
-    const QString path = m_path;
-    return m_reg->modify([&](Registry::Tree &t) {
+    const QStringList parts = pathParts(m_path);
+    return m_reg->modify([&](Node &t) {
         // Another instance may have deleted the key meanwhile: writing recreates it.
-        ensureKey(t, path);
-        setValue(t[fold(path)], value);
+        setValue(*ensureKey(t, parts), value);
         return true;
     });
 }
@@ -532,12 +655,14 @@ bool RegKey::deleteValue(const QString &name)
 {
     if (!m_reg || m_readOnly)
         return false;
-    const QString f = fold(m_path);
     const QString n = fold(name);
-    return m_reg->modify([&](Registry::Tree &t) {
-        auto it = t.find(f);
-        if (it != t.end())
-            it->values.removeIf([&](const RegValue &v) { return fold(v.name) == n; });
+    const QString path = m_path;
+    return m_reg->modify([&](Node &t) {
+        if (Node *k = const_cast<Node *>(lookUp(t, path))) {
+            k->items.removeIf(
+                [&](const Node::Item &i) { return !i.raw && fold(i.value.name) == n; });
+            indexValues(*k);
+        }
         return true;
     });
 }
@@ -545,25 +670,19 @@ bool RegKey::deleteValue(const QString &name)
 QStringList RegKey::valueNames() const
 {
     QStringList names;
-    if (const Registry::Key *k = m_reg ? m_reg->findKey(m_path) : nullptr)
-        for (const RegValue &v : k->values)
-            names << v.name;
+    if (const Node *k = m_reg ? m_reg->findKey(m_path) : nullptr)
+        for (const Node::Item &i : k->items)
+            if (!i.raw)
+                names << i.value.name;
     return names;
 }
 
 QStringList RegKey::subKeyNames() const
 {
     QStringList names;
-    if (!m_reg)
-        return names;
-    const QString prefix = fold(m_path) + QLatin1Char('\\');
-    for (auto it = m_reg->m_tree.constBegin(); it != m_reg->m_tree.constEnd(); ++it) {
-        if (!it.key().startsWith(prefix))
-            continue;
-        const QString rest = it->path.mid(prefix.size());
-        if (!rest.contains(QLatin1Char('\\')))
-            names << rest;
-    }
+    if (const Node *k = m_reg ? m_reg->findKey(m_path) : nullptr)
+        for (const auto &[name, child] : k->children)
+            names << child->name;
     return names;
 }
 

@@ -9,7 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -105,27 +105,31 @@ public:
     // Why the last failed write failed (lock, file), for the caller's log.
     QString lastError() const { return m_lastError; }
 
-    // Parsing and writing of the file text, exposed for tests and tools.
-    struct Key
-    {
-        QString path; // hive-qualified
-        QList<RegValue> values;
-    };
-    using Tree = QMap<QString, Key>; // by case-folded path
-    static Tree parse(const QString &text);
-    static QString format(const Tree &tree);
+    // Key paths deeper than this (below the hive) are not taken from the file.
+    static constexpr int MaxKeyDepth = 512;
+
+    // The file's text as this layer reads it and writes it back: what the reader
+    // does not take (a line it cannot parse, a deletion entry, a key too deep,
+    // a comment) stays verbatim where it was. Each such line, but comments, is
+    // reported once per instance with its line number (the "scopix.registry"
+    // log category). For tests and tools.
+    static QString rewrite(const QString &text);
     static QString hiveName(RegHive hive);
+
+    struct Node;
 
 private:
     friend class RegKey;
     QString qualify(const QString &path, RegHive hive) const;
-    const Key *findKey(const QString &qualifiedPath) const;
-    // Locks, reloads, applies change to the fresh tree, saves. False when change returns false.
+    const Node *findKey(const QString &qualifiedPath) const;
+    // Locks, reloads, applies change to the fresh tree, saves. False when change returns
+    // false or the save fails; the tree is then read again from the file.
     template <typename F> bool modify(F change);
-    bool save(const Tree &tree);
+    bool save();
 
     QString m_filePath;
-    Tree m_tree;
+    std::unique_ptr<Node> m_tree;
+    QSet<QString> m_reported; // lines not taken that were logged already
     QString m_lastError;
 };
 

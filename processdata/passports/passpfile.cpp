@@ -4,15 +4,17 @@
 #include "messages.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
+#include "savefile.h"
 #include "sxutils.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -87,6 +89,14 @@ qint64 intChild(const QDomElement &e, const char *name, const Place &at)
     return parseInt(c.text(), !c.isNull(), at, QLatin1String(name));
 }
 
+// A number the field cannot hold is refused, never cut to the field's width.
+template <typename T> T fitting(qint64 v, const Place &at, const char *name)
+{
+    if (v < qint64(std::numeric_limits<T>::min()) || v > qint64(std::numeric_limits<T>::max()))
+        fail(at, QLatin1String(name), "не целое число");
+    return T(v);
+}
+
 float realChild(const QDomElement &e, const char *name, const Place &at,
                 const QString &prefix = QString())
 {
@@ -95,7 +105,7 @@ float realChild(const QDomElement &e, const char *name, const Place &at,
     if (c.isNull())
         fail(at, item, "отсутствует");
     const std::optional<double> v = sx::ParseReal(c.text());
-    if (!v)
+    if (!v || std::fabs(*v) > double(std::numeric_limits<float>::max()))
         fail(at, item, "не число");
     return float(*v);
 }
@@ -137,8 +147,8 @@ TPasspBorder readBorder(const QDomElement &p, const char *name, const Place &at)
 
 void readParent(const QDomElement &p, TParentPassp &passp, Place &at)
 {
-    // Kept in 16 bits, as the head carries it.
-    passp.ID = static_cast<std::uint16_t>(intAttr(p, "ID", at));
+    // 16 bits, as the head carries it.
+    passp.ID = fitting<std::uint16_t>(intAttr(p, "ID", at), at, "ID");
     at.passp = QString::number(passp.ID);
     passp.PasspCipher = childText(p, "PasspCipher", 16);
     passp.PasspName = childText(p, "PasspName", 250);
@@ -155,7 +165,7 @@ std::unique_ptr<TAnalogParamInfo> readAnalog(const QDomElement &p, Place at, TPa
     passp->DownBorder = realChild(p, "DownBorder", at);
     passp->CrashBorder = readBorder(p, "CrashBorder", at);
     passp->PreCrashBorder = readBorder(p, "PreCrashBorder", at);
-    passp->ProcessType = static_cast<std::uint8_t>(intChild(p, "ProcessType", at));
+    passp->ProcessType = fitting<std::uint8_t>(intChild(p, "ProcessType", at), at, "ProcessType");
     const QDomElement rs = child(p, "RequestServer");
     const QString prefix = QStringLiteral("RequestServer/");
     passp->RequestServer.IsUse = boolAttr(rs, "IsUse", at, QStringLiteral("RequestServer"));
@@ -170,8 +180,10 @@ std::unique_ptr<TDigitParamInfo> readDigit(const QDomElement &p, Place at)
 {
     auto passp = std::make_unique<TDigitParamInfo>();
     readParent(p, *passp, at);
-    passp->ValueInError = static_cast<std::uint8_t>(intChild(p, "ValueInError", at));
-    passp->RequestServer = static_cast<std::uint8_t>(intChild(p, "RequestServer", at));
+    passp->ValueInError =
+        fitting<std::uint8_t>(intChild(p, "ValueInError", at), at, "ValueInError");
+    passp->RequestServer =
+        fitting<std::uint8_t>(intChild(p, "RequestServer", at), at, "RequestServer");
     passp->InvertsOuts = boolChild(p, "InvertsOuts", at);
     return passp;
 }
@@ -283,12 +295,21 @@ TPasspLoadResult LoadPassportFile(TPasspStore &store, const QString &filePath)
         res.Error = where + file.errorString();
         return res;
     }
+    const QByteArray content = file.readAll();
     QDomDocument doc;
     QString msg;
-    int line = 0, column = 0;
-    if (!doc.setContent(&file, &msg, &line, &column)) {
+    qint64 line = 0, column = 0;
+    int domLine = 0, domColumn = 0;
+    if (!sx::CheckXmlDepth(content, &msg, &line, &column) ||
+        !doc.setContent(content, &msg, &domLine, &domColumn)) {
+        if (domLine)
+            line = domLine, column = domColumn;
         res.Error =
             where + QStringLiteral("строка %1, столбец %2: %3").arg(line).arg(column).arg(msg);
+        return res;
+    }
+    if (doc.documentElement().tagName() != QLatin1String("GroupsList")) {
+        res.Error = where + QStringLiteral("корневой элемент не GroupsList");
         return res;
     }
     try {
@@ -366,17 +387,9 @@ bool SavePassportFile(const TPasspStore &store, const QString &passpFolder, QStr
             *error = QStringLiteral("Cannot create ") + folder;
         return false;
     }
-    // Through a temporary file and a rename: a crash or a full disk never leaves
-    // a truncated passport file.
-    QSaveFile file(sx::EntryIgnoringCase(folder, PasspFileName));
-    const QByteArray content = PassportFileContent(store);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    // A crash or a full disk never leaves a truncated passport file.
+    return scopix::SaveFileAtomically(sx::EntryIgnoringCase(folder, PasspFileName),
+                                      PassportFileContent(store), error);
 }
 
 int LoadPassports(const QString &passpFolder, TPasspLoadResult *details)

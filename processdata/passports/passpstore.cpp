@@ -5,8 +5,15 @@
 
 namespace {
 
+std::uint64_t generation = 0;
+
+void bumpGeneration()
+{
+    ++generation;
+}
+
 // Lists are kept sorted by ascending, unique ID, so a passport is found by
-// binary search; the poll looks up every record at every tick.
+// binary search.
 template <typename List> int indexById(const List &list, int id)
 {
     if (id < 0 || id > 0xFFFF)
@@ -56,6 +63,7 @@ bool resort(List &list, int index, int oldID, T *passp, int newID)
 {
     if (index < 0 || index >= int(list.size()) || list[index].get() != passp)
         return false;
+    bumpGeneration();
     passp->ID = static_cast<std::uint16_t>(newID);
     int i = index;
     if (newID <= oldID) {
@@ -77,15 +85,24 @@ template <typename List, typename T> bool setByIndex(List &list, int index, cons
     if (index < 0 || index >= int(list.size()))
         return false;
     T *stored = list[index].get();
-    if (stored != &passp)
+    if (stored != &passp) {
+        // The copy may carry another ID.
+        bumpGeneration();
         *stored = passp;
+    }
     return true;
 }
 
 } // namespace
 
+std::uint64_t TPasspStore::Generation()
+{
+    return generation;
+}
+
 void TPasspStore::InitPasspStore()
 {
+    bumpGeneration();
     m_groups.clear();
     m_measureList.clear();
     m_exists = true;
@@ -97,6 +114,7 @@ void TPasspStore::FreePasspStore()
         DeleteConnectInfo(int(m_groups.size()) - 1);
     m_measureList.clear();
     m_exists = false;
+    bumpGeneration();
 }
 
 int TPasspStore::AddConnectInfo(std::unique_ptr<TConnectInfo> group)
@@ -104,6 +122,7 @@ int TPasspStore::AddConnectInfo(std::unique_ptr<TConnectInfo> group)
     if (!m_exists || !group || group->Id < MinGroupID || group->Id > MaxGroupID ||
         IndexOfConnectInfo(group->Id) >= 0)
         return -1;
+    bumpGeneration();
     m_groups.push_back(std::move(group));
     return int(m_groups.size()) - 1;
 }
@@ -112,6 +131,7 @@ bool TPasspStore::DeleteConnectInfo(int index)
 {
     if (index < 0 || index >= int(m_groups.size()))
         return false;
+    bumpGeneration();
     std::unique_ptr<TConnectInfo> group = std::move(m_groups[index]);
     m_groups.erase(m_groups.begin() + index);
     group.reset();

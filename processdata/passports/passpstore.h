@@ -168,6 +168,12 @@ public:
 
     const std::vector<std::unique_ptr<TConnectInfo>> &groups() const { return m_groups; }
 
+    // Moves on at every change that can free, move or renumber a passport (init,
+    // free, group add and delete, copy by index, resort). Whoever keeps passport
+    // pointers resolves them again when it differs. One counter for every store,
+    // as the copy and resort calls do not know theirs.
+    static std::uint64_t Generation();
+
 private:
     bool m_exists = false;
     std::vector<std::unique_ptr<TConnectInfo>> m_groups;

@@ -44,49 +44,89 @@ void TPollingGroup::arm()
         Timer->start();
 }
 
+void TPollingGroup::addRecord(TPassp *record)
+{
+    if (Records.empty()) {
+        m_resolved.clear();
+        m_generation = TPasspStore::Generation();
+    }
+    const bool inStep = m_resolved.size() == Records.size();
+    Records.push_back(record);
+    if (inStep)
+        m_resolved.push_back(record ? resolve(record->Head) : Resolved{});
+}
+
+void TPollingGroup::clearRecords()
+{
+    Records.clear();
+    m_resolved.clear();
+}
+
+TPollingGroup::Resolved TPollingGroup::resolve(const TPasspHead &head) const
+{
+    Resolved r;
+    r.head = head;
+    if (head.PasspType == PasspTypeAnalog)
+        r.passp = m_store.GetAnalogPassp(head.GroupID, head.passpID());
+    else if (head.PasspType == PasspTypeDigit)
+        r.passp = m_store.GetDigitPassp(head.GroupID, head.passpID());
+    return r;
+}
+
+void TPollingGroup::resolveAll()
+{
+    m_resolved.resize(Records.size());
+    for (std::size_t i = 0; i < Records.size(); ++i)
+        m_resolved[i] = Records[i] ? resolve(Records[i]->Head) : Resolved{};
+    m_generation = TPasspStore::Generation();
+}
+
 void TPollingGroup::Poll()
 {
     if (Records.empty())
         return;
     if (OnBeforePoll)
         OnBeforePoll(UserData);
-    for (TPassp *rec : Records) {
+    // Passports are looked up only when the store changed since they were
+    // resolved, or when an owner gave its record another head.
+    if (m_generation != TPasspStore::Generation() || m_resolved.size() != Records.size())
+        resolveAll();
+    for (std::size_t i = 0; i < Records.size(); ++i) {
+        TPassp *rec = Records[i];
         if (!rec)
             continue;
         TPasspHead &head = rec->Head;
-        rec->State = PasspStateNoConnection;
-        rec->setTimestamp(0);
-        if (head.PasspType == PasspTypeAnalog)
-            rec->setAnalogValue(0.0f);
-        else if (head.PasspType == PasspTypeDigit)
-            rec->ValueBytes[0] = 0;
-        else {
+        const bool analog = head.PasspType == PasspTypeAnalog;
+        if (!analog && head.PasspType != PasspTypeDigit) {
+            rec->State = PasspStateNoConnection;
+            rec->setTimestamp(0);
             head.PasspType = 3;
             head.GroupID = 0;
             head.setPasspID(0);
             continue;
         }
-        if (head.PasspType == PasspTypeAnalog) {
-            const TAnalogParamInfo *p = m_store.GetAnalogPassp(head.GroupID, head.passpID());
-            if (!p)
-                continue;
-            rec->State = p->State;
-            if (p->State > PasspStateLastCopied)
-                continue;
-            rec->setAnalogValue(p->Value);
-            rec->ValueKind = PasspTypeAnalog;
-            rec->setTimestamp(p->Timestamp);
-        } else {
-            const TDigitParamInfo *p = m_store.GetDigitPassp(head.GroupID, head.passpID());
-            if (!p)
-                continue;
-            rec->State = p->State;
-            if (p->State > PasspStateLastCopied)
-                continue;
-            rec->ValueBytes[0] = p->Value;
-            rec->ValueKind = PasspTypeDigit;
-            rec->setTimestamp(p->Timestamp);
+        Resolved &r = m_resolved[i];
+        if (!(r.head == head))
+            r = resolve(head);
+        const TParentPassp *p = r.passp;
+        rec->State = p ? p->State : std::uint8_t(PasspStateNoConnection);
+        if (!p || p->State > PasspStateLastCopied) {
+            // Value and time stamp are cleared; the kind stays.
+            rec->setTimestamp(0);
+            if (analog)
+                rec->setAnalogValue(0.0f);
+            else
+                rec->ValueBytes[0] = 0;
+            continue;
         }
+        if (analog) {
+            rec->setAnalogValue(static_cast<const TAnalogParamInfo *>(p)->Value);
+            rec->ValueKind = PasspTypeAnalog;
+        } else {
+            rec->ValueBytes[0] = static_cast<const TDigitParamInfo *>(p)->Value;
+            rec->ValueKind = PasspTypeDigit;
+        }
+        rec->setTimestamp(p->Timestamp);
     }
     if (OnAfterPoll)
         OnAfterPoll(UserData);
@@ -141,7 +181,7 @@ int TPollingGroupList::CreatePollingGroup(int interval, quintptr userData, TPoll
     if (handle >= 0) {
         // A reused slot keeps its timer off until its owner starts it.
         g = m_groups[handle].get();
-        g->Records.clear();
+        g->clearRecords();
         g->OnBeforePoll = nullptr;
         g->OnAfterPoll = nullptr;
     } else {
@@ -164,7 +204,7 @@ int TPollingGroupList::FreePollingGroup(int handle)
         g->stop();
         g->Free = true;
         // The owners free their records after this; keep no pointers to them.
-        g->Records.clear();
+        g->clearRecords();
     }
     return 0;
 }
@@ -172,7 +212,7 @@ int TPollingGroupList::FreePollingGroup(int handle)
 int TPollingGroupList::ClearPollingGroup(int handle)
 {
     if (TPollingGroup *g = group(handle)) {
-        g->Records.clear();
+        g->clearRecords();
         g->stop();
     }
     return 0;
@@ -204,7 +244,7 @@ int TPollingGroupList::AddParamToPollingGroup(int handle, TPassp *record)
     TPollingGroup *g = group(handle);
     if (!g || !m_store.PasspExists(head.GroupID, head.passpID(), head.PasspType))
         return -1;
-    g->Records.push_back(record);
+    g->addRecord(record);
     return int(g->Records.size()) - 1;
 }
 
@@ -235,7 +275,7 @@ void TPollingGroupList::freeAll()
         std::unique_ptr<TPollingGroup> g = std::move(m_groups.back());
         m_groups.pop_back();
         g->stop();
-        g->Records.clear();
+        g->clearRecords();
     }
 }
 

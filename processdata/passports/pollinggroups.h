@@ -15,6 +15,7 @@
 #include <vector>
 
 class QTimer;
+class TParentPassp;
 class TPasspStore;
 
 // Called with the owner's UserData before and after the records are copied.
@@ -33,7 +34,9 @@ public:
 
     bool Free = false;
     std::unique_ptr<QTimer> Timer;
-    std::vector<TPassp *> Records; // not owned
+    // Not owned. Change it through addRecord and clearRecords, which keep the
+    // resolved passports beside it.
+    std::vector<TPassp *> Records;
     quintptr UserData = 0;
     TPollProc OnBeforePoll;
     TPollProc OnAfterPoll;
@@ -44,12 +47,26 @@ public:
     // timer without an interval does, and ticks once it gets one.
     void start();
     void stop();
+    void addRecord(TPassp *record);
+    void clearRecords();
     // One tick.
     void Poll();
 
 private:
-    void arm();
+    // The passport a record's head named when it was resolved; nullptr when
+    // there was none.
+    struct Resolved
+    {
+        const TParentPassp *passp = nullptr;
+        TPasspHead head;
+    };
 
+    void arm();
+    Resolved resolve(const TPasspHead &head) const;
+    void resolveAll();
+
+    std::vector<Resolved> m_resolved; // one per record
+    std::uint64_t m_generation = 0;   // the store's, when m_resolved was made
     TPasspStore &m_store;
     bool m_on = false;
     int m_interval = 0;

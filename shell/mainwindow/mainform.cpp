@@ -187,7 +187,11 @@ QString TMainForm::StatusText() const
 void TMainForm::ShowStatusText(const QString &text)
 {
     m_statusLabel->setText(text);
+    // Every mnemo load adds its lines; only a tail is kept.
+    constexpr qsizetype StatusLogTail = 1000;
     m_statusLog.append(text);
+    if (m_statusLog.size() > StatusLogTail)
+        m_statusLog.remove(0, m_statusLog.size() - StatusLogTail);
     if (QWidget *splash = Process().splash)
         splash->setToolTip(text);
 }

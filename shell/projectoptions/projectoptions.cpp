@@ -4,12 +4,12 @@
 #include "log.h"
 #include "messages.h"
 #include "mnemoxml.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -143,6 +143,13 @@ void LoadOptions(const QString &projectFile, TProjectOptions &o)
         IniFile ini(projectFile);
         if (QFileInfo::exists(projectFile) && !ini.load())
             return;
+        if (!ini.badByteLines().isEmpty()) {
+            QStringList lines;
+            for (int n : ini.badByteLines())
+                lines << QString::number(n);
+            WriteLog(QStringLiteral("Файл \"%1\": байты не в UTF-8 заменены, строки %2")
+                         .arg(projectFile, lines.join(QStringLiteral(", "))));
+        }
         for (const char *name : ReadOrder) {
             const OptionKey &k = *FindKey(name);
             const QString key = QString::fromLatin1(k.key);
@@ -264,9 +271,7 @@ bool TViewSettings::Open(const QString &projectFile)
         LogAndShowError(QStringLiteral("Чтение файла Settings.xml: ") + parseError);
         m_doc->setContent(QStringLiteral("<Settings/>"));
         // The unreadable content is kept aside before the empty document replaces it.
-        const QString backup = BackupName(m_fileName);
-        QFile::remove(backup);
-        if (QFile::copy(m_fileName, backup)) {
+        if (CopyFileAtomically(m_fileName, BackupName(m_fileName))) {
             m_backupIsUnreadable = true;
             m_writable = mnxml::SaveDocument(*m_doc, m_fileName, &error);
         }
@@ -281,11 +286,8 @@ void TViewSettings::Save()
         return;
     if (m_active && m_writable && Modified()) {
         // The copy of an unreadable file made at opening is worth more than an empty one.
-        if (!m_backupIsUnreadable) {
-            const QString backup = BackupName(m_fileName);
-            QFile::remove(backup);
-            QFile::copy(m_fileName, backup);
-        }
+        if (!m_backupIsUnreadable)
+            CopyFileAtomically(m_fileName, BackupName(m_fileName));
         QString error;
         mnxml::SaveDocument(*m_doc, m_fileName, &error);
     }
@@ -321,9 +323,7 @@ bool CreateProjectFiles(const TNewProject &project, QString *error)
         *error = QStringLiteral("BAK файл уже существует !");
         return false;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ProjectStub(project.ProjectName)) < 0 ||
-        !out.commit()) {
+    if (!SaveFileAtomically(file, ProjectStub(project.ProjectName))) {
         *error = QStringLiteral("Не удалось создать файл ") + file;
         return false;
     }
@@ -333,9 +333,11 @@ bool CreateProjectFiles(const TNewProject &project, QString *error)
             *error = QStringLiteral("Cannot create ") + folder;
             return false;
         }
-        QFile passports(folder + QStringLiteral("/PasspsOPC.xml"));
-        if (!passports.open(QIODevice::WriteOnly) || passports.write("<GroupsList/>") < 0) {
-            *error = QStringLiteral("Не удалось создать файл ") + passports.fileName();
+        const QString passports = folder + QStringLiteral("/PasspsOPC.xml");
+        QString reason;
+        if (!SaveFileAtomically(passports, QByteArrayLiteral("<GroupsList/>"), &reason)) {
+            *error = QStringLiteral("Не удалось создать файл ") + passports +
+                     QStringLiteral("\n\r") + reason;
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cmath>
 
 using namespace sx;
 
@@ -54,6 +55,18 @@ TEST(SxUtils, RealsAreWrittenInTheCLocale)
     EXPECT_EQ(ParseReal(QStringLiteral(" -2E3 ")), -2000.0);
     EXPECT_FALSE(ParseReal(QStringLiteral("1.5x")).has_value());
     EXPECT_FALSE(ParseReal(QString()).has_value());
+    // Only finite numbers; the texts FormatReal writes for the others come
+    // back through ParseRealOrSpecial.
+    for (const char *t : {"nan", "NAN", "inf", "-INF", "infinity", "1e400"})
+        EXPECT_FALSE(ParseReal(QString::fromLatin1(t)).has_value()) << t;
+    EXPECT_TRUE(std::isnan(ParseRealOrSpecial(FormatReal(std::nan(""))).value_or(0)));
+    EXPECT_EQ(ParseRealOrSpecial(FormatReal(-HUGE_VAL)), -HUGE_VAL);
+    EXPECT_EQ(ParseRealOrSpecial(QStringLiteral("2,5")), 2.5);
+    // Digits of other scripts are no number; a long one is read whole.
+    EXPECT_FALSE(ParseReal(QStringLiteral("１")).has_value());
+    EXPECT_FALSE(ParseReal(QStringLiteral("2²")).has_value());
+    EXPECT_EQ(ParseReal(QStringLiteral("0.") + QString(90, QLatin1Char('0')) + QStringLiteral("1")),
+              1e-91);
     std::setlocale(LC_ALL, "C");
 }
 
@@ -151,4 +164,25 @@ TEST(SxUtils, TextElementsAreAppendedInOrderAndEmptyTextLeavesNoTextNode)
     EXPECT_EQ(name.parentNode(), root);
     EXPECT_FALSE(empty.hasChildNodes());
     EXPECT_EQ(doc.toString(-1), "<Root><Name>Котёл</Name><Comments/></Root>");
+}
+
+// The text of stored elements, read as QDomElement::text() reads it.
+TEST(SxUtils, ElementTextIsTheElementsWholeText)
+{
+    const char *const cases[] = {
+        "<e/>",
+        "<e>Котёл</e>",
+        "<e> 12 </e>",
+        "<e><![CDATA[a<b]]></e>",
+        "<e>a<![CDATA[b]]>c</e>",
+        "<e>a<i>b</i>c</e>",
+        "<e><i/></e>",
+    };
+    for (const char *xml : cases) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromUtf8(xml))) << xml;
+        const QDomElement e = doc.documentElement();
+        EXPECT_EQ(ElementText(e), e.text()) << xml;
+    }
+    EXPECT_EQ(ElementText(QDomElement()), QString());
 }

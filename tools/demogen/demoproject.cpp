@@ -5,6 +5,7 @@
 #include "mnemolist.h"
 #include "mnemoobject.h"
 #include "mnemoxml.h"
+#include "mobpl.h"
 #include "moclasses.h"
 #include "passpfile.h"
 #include "passpstore.h"
@@ -144,20 +145,14 @@ void FillParamList(const Mnemo &m, TParamAddrList &list)
 bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
 {
     scopix::TMOClass *cls = scopix::WorkingMOClassList().FindByID(PhaseHistClassID);
-    if (!cls || !cls->ClassRef)
+    if (!m.hists.isEmpty() && (!cls || !cls->ClassRef))
         return Fail(error, QStringLiteral("the PhaseHist class is not loaded"));
 
     // The host takes a package use for each object and gives it back when done.
     scopix::TMnemoObjectsHost host;
     for (const Hist &h : m.hists) {
-        scopix::TMnemoObject &o = host.AddObject(*cls);
-        o.ID = h.id;
-        o.Name = h.name;
-        o.Left = h.left;
-        o.Top = h.top;
-        o.Width = h.width;
-        o.Height = h.height;
-        QWidget *c = o.Control();
+        QWidget *c = PlaceObject(host, *cls, h.id, h.name, QRect(h.left, h.top, h.width, h.height))
+                         .Control();
         c->setProperty("Transparent", false);
         c->setProperty("BkColor", Track);
         c->setProperty("PasspQuan", static_cast<int>(h.heads.size()));
@@ -173,6 +168,8 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
         c->setProperty("ShowAlarms", h.showAlarms);
         c->setProperty("MaxValue", h.maxValue);
     }
+    if (!AddViewers(host, m.viewers, error))
+        return false;
 
     TMnemoFileData data;
     data.ID = m.id;
@@ -316,39 +313,75 @@ QList<Mnemo> Mnemos()
              Bar(sx::Guid("{5B1C2D3E-0B07-4D6E-9F10-2A3B4C5D6E03}"), QStringLiteral("Обороты"), 280,
                  3000.0, {speed}, Colors({Violet})),
          }},
+        {sx::Guid("{5B1C2D3E-0A04-4D6E-9F10-2A3B4C5D6E04}"),
+         QStringLiteral("Схема котельной"),
+         QStringLiteral("Тепловая схема в просмотрщике схем"),
+         Branches().at(0),
+         false,
+         {},
+         {{sx::Guid("{5B1C2D3E-0B08-4D6E-9F10-2A3B4C5D6E04}"), QStringLiteral("Тепловая схема"), 20,
+           20, 760, 520, SchemeFile, true, true}}},
     };
 }
 
 QStringList DemoFiles()
 {
     QStringList files{ProjectFileName, PasspFolderName + "/" + PasspFileName,
-                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName};
+                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName, SchemeFile};
     for (const Mnemo &m : Mnemos())
         files << QStringLiteral("Scopix/Mnemos/") + MnemoFileName(m.id);
     return files;
 }
 
-bool LoadPhaseHistClass(const QString &packageFolder, QString *error)
+bool LoadPackageClass(const QString &packageFolder, const PackageClass &c, TSXControl *host,
+                      QString *error)
 {
     scopix::SetMOPackageFolder(packageFolder);
     scopix::TMOClassList &classes = scopix::WorkingMOClassList();
-    scopix::TMOClass *cls = classes.FindByID(PhaseHistClassID);
+    scopix::TMOClass *cls = classes.FindByID(c.id);
     if (!cls)
-        cls = &classes.AddClass(
-            PhaseHistClassID, nullptr, QStringLiteral("TPhaseHist"),
-            QStringLiteral("Многофазная гистограмма"), QStringLiteral("Многофазная гистограмма"),
-            QIcon(), QStringLiteral("Дополнительные"), QStringLiteral("PhaseHist.bpl"), true);
-    if (!cls->ClassRef && !cls->LoadBPL())
-        return Fail(error, QStringLiteral("cannot load %1/PhaseHist.bpl").arg(packageFolder));
+        cls = &classes.AddClass(c.id, nullptr, c.className, c.name, c.comments, QIcon(),
+                                QStringLiteral("Дополнительные"), c.package, true);
+    if (cls->ClassRef)
+        return true;
+    TSXControl *previous = scopix::MOHostControl();
+    scopix::SetMOHostControl(host);
+    const bool loaded = cls->LoadBPL();
+    scopix::SetMOHostControl(previous);
+    if (!loaded)
+        return Fail(error, QStringLiteral("cannot load %1/%2").arg(packageFolder, c.package));
     return true;
+}
+
+scopix::TMnemoObject &PlaceObject(scopix::TMnemoObjectsHost &host, scopix::TMOClass &cls,
+                                  const QUuid &id, const QString &name, const QRect &bounds)
+{
+    scopix::TMnemoObject &o = host.AddObject(cls);
+    o.ID = id;
+    o.Name = name;
+    o.Left = bounds.left();
+    o.Top = bounds.top();
+    o.Width = bounds.width();
+    o.Height = bounds.height();
+    return o;
+}
+
+bool LoadPhaseHistClass(const QString &packageFolder, QString *error)
+{
+    const QString name = QStringLiteral("Многофазная гистограмма");
+    return LoadPackageClass(packageFolder,
+                            {PhaseHistClassID, QStringLiteral("TPhaseHist"), name, name,
+                             QStringLiteral("PhaseHist.bpl")},
+                            nullptr, error);
 }
 
 bool WriteDemoProject(const QString &folder, QString *error)
 {
     if (!QDir().mkpath(folder))
         return Fail(error, QStringLiteral("Cannot create %1").arg(folder));
+    SetSchemeProjectFile(QDir(folder).absoluteFilePath(ProjectFileName));
     return WriteProjectFile(folder, error) && WritePassports(folder, error) &&
-           WriteMnemos(folder, error);
+           WriteSchemeFile(folder, error) && WriteMnemos(folder, error);
 }
 
 } // namespace demo

@@ -3,13 +3,22 @@
 // The demo project: what it holds, and the writer that makes its files with the
 // program's own writers (project file, passport file, mnemo files, mnemo list).
 
+#include "demoscheme.h"
 #include "passprecords.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QUuid>
 
 #include <array>
+
+class TSXControl;
+namespace scopix {
+class TMOClass;
+class TMnemoObject;
+class TMnemoObjectsHost;
+} // namespace scopix
 
 namespace demo {
 
@@ -77,6 +86,7 @@ struct Mnemo
     QString branch;
     bool autoLoad;
     QList<Hist> hists;
+    QList<Viewer> viewers;
 };
 
 QList<Group> Groups();
@@ -89,13 +99,29 @@ QStringList Branches();
 
 TPasspHead AnalogHead(std::uint8_t group, std::uint16_t id);
 
+// A class of a plug-in package as the working class list holds it.
+struct PackageClass
+{
+    QUuid id;
+    QString className, name, comments, package;
+};
+
+// Puts the class into the working class list with its package loaded from
+// packageFolder, registered against host (nullptr: none). False with error set.
+bool LoadPackageClass(const QString &packageFolder, const PackageClass &cls, TSXControl *host,
+                      QString *error);
+
+// A new object of cls on host, with its identity and bounds at scale 1.
+scopix::TMnemoObject &PlaceObject(scopix::TMnemoObjectsHost &host, scopix::TMOClass &cls,
+                                  const QUuid &id, const QString &name, const QRect &bounds);
+
 // Puts the PhaseHist class into the working class list with its package
 // loaded from packageFolder. False with error set when the package fails.
 bool LoadPhaseHistClass(const QString &packageFolder, QString *error);
 
 // Writes every file of the demo into folder (created when missing), except the
-// OPC simulation config under opc/. The PhaseHist class must be in the working
-// class list with its package loadable. False with error set on failure.
+// OPC simulation config under opc/. The PhaseHist and SchemeWrap classes must
+// be in the working class list with their packages loadable. False with error set on failure.
 bool WriteDemoProject(const QString &folder, QString *error);
 
 // The files WriteDemoProject writes, relative to the folder.

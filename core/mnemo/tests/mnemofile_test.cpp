@@ -1,5 +1,7 @@
 #include "mnemofile.h"
 
+#include "fulldisk.h"
+#include "logcapture.h"
 #include "messages.h"
 #include "mnemoxml.h"
 #include "sxutils.h"
@@ -402,6 +404,11 @@ TEST_F(MnemoFileTest, LoadFailuresGiveErrorLines)
              "<ParamList><FlowletPar>$01$0</FlowletPar></ParamList></Mnemo>",
          "Недопустимое значение элемента FlowletPar: \"$01$0\""},
         {"broken XML", "<Mnemo ID=\"" + MnemoId + "\"><Name>", "Ошибка XML в файле"},
+        {"nesting too deep",
+         "<Mnemo ID=\"" + MnemoId + "\">" + HeaderXml + "<Controls>" +
+             QString("<Control ClassID=\"" + KnownClass + "\"><ControlXML>").repeated(200) +
+             QString("</ControlXML></Control>").repeated(200) + "</Controls></Mnemo>",
+         "Ошибка XML в файле"},
     };
     for (const Case &c : cases) {
         const QString path = c.xml.isEmpty() ? missing : write("case.xml", c.xml);
@@ -424,6 +431,69 @@ TEST_F(MnemoFileTest, SaveFailureShowsErrorBox)
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].caption, scopix::ErrorCaption);
     EXPECT_TRUE(records[0].text.startsWith("Не удалось сохранить изменения\n\r"));
+}
+
+// A full disk or a read-only file: the mnemo file and its backup stay as
+// they were, and the error box tells.
+TEST_F(MnemoFileTest, FailedSaveKeepsTheFileAndItsBackup)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full disk");
+        scopix::MessageScript::clear();
+        const QString path = write("m.xml", fixture());
+        const QString backup = write("m.~xml", "<Mnemo/>");
+        TMnemoFileData data;
+        FakeHost host;
+        ASSERT_TRUE(TMnemoFile::LoadMnemo(path, data, host));
+        data.Header.Name = "изменено";
+        bool saved = true;
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+            saved = TMnemoFile::SaveMnemo(path, data, host);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            FullDisk full;
+            ASSERT_TRUE(full.active());
+            saved = TMnemoFile::SaveMnemo(path, data, host);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(read(path), fixture());
+        EXPECT_EQ(read(backup), readOnly ? fixture() : QString("<Mnemo/>"));
+        EXPECT_EQ(QDir(dir.path()).entryList({"m.*"}, QDir::Files),
+                  (QStringList{"m.xml", "m.~xml"}));
+        const auto records = scopix::MessageScript::records();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_TRUE(records[0].text.startsWith("Не удалось сохранить изменения\n\r"));
+    }
+}
+
+TEST_F(MnemoFileTest, SkippedHeaderFlagsAreLogged)
+{
+    LogCapture log(dir.filePath("run.log"));
+    ASSERT_TRUE(log.isOpen());
+    const QString base = "<Name>n</Name><BkColor>0</BkColor><Width>1</Width><Height>2</Height>"
+                         "<Engineering>false</Engineering>";
+    struct Case
+    {
+        QString body;
+        QString element;
+    };
+    const Case cases[] = {
+        {"<PopUp>maybe</PopUp>", "PopUp"},
+        {"<ScreenCenter>2x</ScreenCenter>", "ScreenCenter"},
+        {"<AutoLoad>потом</AutoLoad>", "AutoLoad"},
+        {"<ParamList><Name>$01$01$02$00A5</Name></ParamList>", "ParamList"},
+        {"<ParamList>$01$01$02$00A5</ParamList>", "ParamList"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element.toStdString());
+        const QString path =
+            write("flags.xml", "<Mnemo ID=\"" + MnemoId + "\">" + base + c.body + "</Mnemo>");
+        const qsizetype before = log.linesWith({path, c.element}).size();
+        TMnemoFileData data;
+        ASSERT_TRUE(TMnemoFile::LoadHeader(path, data));
+        EXPECT_EQ(log.linesWith({path, c.element}).size(), before + 1) << log.text().toStdString();
+    }
 }
 
 } // namespace

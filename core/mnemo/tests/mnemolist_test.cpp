@@ -1,5 +1,6 @@
 #include "mnemolist.h"
 
+#include "logcapture.h"
 #include "messages.h"
 #include "mnemoxml.h"
 
@@ -261,6 +262,67 @@ TEST_F(MnemoListTest, BadFlagDropsTheEntryAndItsFileTakesItUp)
             << qPrintable(f);
         ASSERT_EQ(sink.entries.size(), 2);
         EXPECT_TRUE(sink.entries[1].Engineering) << qPrintable(f);
+    }
+}
+
+// Nesting deeper than the readers walk makes the list damaged: rebuilt from the
+// files like a list that does not parse, the old one kept as the backup.
+TEST_F(MnemoListTest, TooDeepBranchesAreADamagedList)
+{
+    for (const int depth : {257, 4000, 100000}) {
+        SCOPED_TRACE(depth);
+        scopix::MessageScript::clear();
+        const QByteArray list = "<MnemoList>" + QByteArray("<Branch Name=\"b\">").repeated(depth) +
+                                QByteArray("</Branch>").repeated(depth) + "</MnemoList>";
+        put("MnemoList.xml", list);
+        FakeSink sink;
+        const auto result = TMnemoListFile::LoadMnemoList(project, "Демо", sink);
+        EXPECT_TRUE(result.rebuilt);
+        EXPECT_EQ(sink.lines, RebuiltLines);
+        EXPECT_EQ(read("MnemoList.~xml"), list);
+        const auto records = scopix::MessageScript::records();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_TRUE(records[0].text.contains("вложенность элементов больше 256"))
+            << records[0].text.toStdString();
+    }
+    // 256 levels are still read.
+    const QByteArray list = "<MnemoList>" + QByteArray("<Branch Name=\"b\">").repeated(255) +
+                            QByteArray("</Branch>").repeated(255) + "</MnemoList>";
+    put("MnemoList.xml", list);
+    FakeSink sink;
+    EXPECT_FALSE(TMnemoListFile::LoadMnemoList(project, "Демо", sink).rebuilt);
+    EXPECT_EQ(sink.lines.size(), 255 + 2);
+}
+
+// What the lenient reading passes over leaves one log line naming the list
+// file and the element.
+TEST_F(MnemoListTest, SkippedPartsOfEntriesAreLogged)
+{
+    LogCapture log(dir.filePath("run.log"));
+    ASSERT_TRUE(log.isOpen());
+    const QString listFile = QDir(folder).filePath("MnemoList.xml");
+    struct Case
+    {
+        const char *what;
+        QString body; // after the Name of the entry of G1
+        QString element;
+    };
+    const Case cases[] = {
+        {"bad Engineering", "<Engineering>да</Engineering>", "Engineering"},
+        {"bad PopUp", "<Engineering>false</Engineering><PopUp>maybe</PopUp>", "PopUp"},
+        {"bad AutoLoad", "<AutoLoad>потом</AutoLoad>", "AutoLoad"},
+        {"swapped tags in ParamList", "<ParamList><Comments>$01$01$00$0001</Comments></ParamList>",
+         "ParamList"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("MnemoList.xml", "<MnemoList><Mnemo ID=\"" + G1 + "\"><Name>из списка</Name>" + c.body +
+                                 "</Mnemo>" + listMnemo(G2, "Бета") + "</MnemoList>");
+        const qsizetype before = log.linesWith({listFile, c.element}).size();
+        FakeSink sink;
+        TMnemoListFile::LoadMnemoList(project, "Демо", sink);
+        EXPECT_EQ(log.linesWith({listFile, c.element}).size(), before + 1)
+            << log.text().toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QFont>
 #include <QPalette>
+#include <QSet>
 #include <QWidget>
 
 #include <stdexcept>
@@ -426,6 +427,19 @@ TEST_F(MnemoObjectTest, NamesFromTheClassWhenNotRead)
     c->LoadFromXML(Control(bounds.replace("Stored", "")), true);
     EXPECT_EQ(c->Name, "Fake 3");
     EXPECT_EQ(c->ID, sx::Guid("{E1000000-0000-0000-0000-000000000001}"));
+}
+
+// A new object's ID is a random (version 4) one, never one of another object.
+TEST_F(MnemoObjectTest, NewObjectsGetDistinctRandomIDs)
+{
+    QSet<QUuid> ids;
+    for (int i = 0; i < 50; ++i) {
+        const QUuid id = Make()->ID;
+        EXPECT_EQ(id.version(), QUuid::Random);
+        EXPECT_EQ(id.variant(), QUuid::DCE);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 50);
 }
 
 TEST_F(MnemoObjectTest, MissingOrMalformedBoundsOrIDThrow)

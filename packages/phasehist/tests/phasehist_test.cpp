@@ -402,6 +402,24 @@ TEST(PhaseHistFont, FitsTheErrorTextIntoTheControl)
     EXPECT_EQ(PointsToPixels(9), 12);
 }
 
+// The kept fit is the one of its own size, whichever sizes were asked before.
+TEST(PhaseHistFont, ErrorLookIsKeptPerSize)
+{
+    const QSize sizes[] = {{20, 102}, {200, 200}, {30, 30}, {20, 102}, {102, 20}, {30, 30}};
+    for (const QSize &size : sizes) {
+        const ErrorLook &look = ErrorLookFor(size);
+        QFont f("Arial");
+        f.setPixelSize(
+            PointsToPixels(std::max(1, FitFontSize("Arial", "Ош", size.width(), size.height()))));
+        const QFontMetrics fm(f);
+        EXPECT_EQ(look.PixelSize, f.pixelSize()) << size.width() << "x" << size.height();
+        EXPECT_EQ(look.TextWidth, fm.horizontalAdvance("Ош"));
+        EXPECT_EQ(look.TextHeight, fm.height());
+        EXPECT_EQ(look.Ascent, fm.ascent());
+        EXPECT_EQ(&ErrorLookFor(size), &look) << "asked again, the same fit";
+    }
+}
+
 TEST_F(PhaseHistTest, AdjustModeDrawsTheSamplePicture)
 {
     hist.setPasspQuan(3);

@@ -1,6 +1,7 @@
 // The package seen from the program: load PhaseHist.bpl, register its class
 // against a fake host, create an object from the registered class.
 
+#include "classrecorder.h"
 #include "fakehost.h"
 #include "moiintf.h"
 #include "packageabi.h"
@@ -19,46 +20,10 @@ namespace {
 
 const QUuid PhaseHistID = sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}");
 
-struct Registered
-{
-    QUuid id;
-    TMOClassRef cls = nullptr;
-    QString name, comments, page;
-    QSize iconSize;
-    int calls = 0;
-};
-Registered g_reg;
-bool g_answer = true;
-
-bool RecordClass(QUuid ID, TMOClassRef Class, const char *Name, const char *Comments,
-                 const QIcon *Icon, const char *PalettePage)
-{
-    ++g_reg.calls;
-    g_reg.id = ID;
-    g_reg.cls = Class;
-    g_reg.name = QString::fromUtf8(Name);
-    g_reg.comments = QString::fromUtf8(Comments);
-    g_reg.page = QString::fromUtf8(PalettePage);
-    g_reg.iconSize = Icon ? Icon->actualSize(QSize(32, 32)) : QSize();
-    return g_answer;
-}
-
-class PhaseHistPackage : public ::testing::Test
+class PhaseHistPackage : public PackageTest
 {
 protected:
-    void SetUp() override
-    {
-        lib.setFileName(qEnvironmentVariable("PHASEHIST_PACKAGE"));
-        ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
-        reg = reinterpret_cast<TRegisterAllMnemoClassesProc>(
-            lib.resolve(RegisterAllMnemoClassesExport));
-        ASSERT_NE(reg, nullptr);
-        g_reg = {};
-        g_answer = true;
-    }
-
-    QLibrary lib;
-    TRegisterAllMnemoClassesProc reg = nullptr;
+    PhaseHistPackage() : PackageTest("PHASEHIST_PACKAGE") {}
 };
 
 const QList<QUuid> ServiceOrder = {ISXPasspSel::IID, ISXColorDialog::IID, ISXAlarms::IID,

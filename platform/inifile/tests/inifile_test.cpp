@@ -34,6 +34,8 @@ TEST(IniFileDecoding, LineEndsAndEncodings)
         const char *what;
         QByteArray bytes;
         IniFile::Encoding encoding;
+        QString name = QStringLiteral("Проект");
+        QList<int> badLines = {};
     };
     const Case cases[] = {
         {"utf-8 LF", "ScopixOPC project file\n[Info]\nProjectName=Проект\n",
@@ -47,14 +49,33 @@ TEST(IniFileDecoding, LineEndsAndEncodings)
         {"windows-1251 CR LF",
          "ScopixOPC project file\r\n[Info]\r\nProjectName=\xcf\xf0\xee\xe5\xea\xf2\r\n",
          IniFile::Encoding::Windows1251},
+        // Bad bytes in a UTF-8 file do not make every letter a Windows-1251 pair.
+        {"utf-8 with a stray byte",
+         "ScopixOPC project file\n[Info]\nProjectName=Проект\xff\n",
+         IniFile::Encoding::Utf8,
+         QStringLiteral("Проект\ufffd"),
+         {3}},
+        {"utf-8 cut inside a letter",
+         "ScopixOPC project file\n[Info]\nProjectName=Проект\xd0\n",
+         IniFile::Encoding::Utf8,
+         QStringLiteral("Проект\ufffd"),
+         {3}},
+        {"utf-8 with bad bytes on two lines",
+         "ScopixOPC\x80 project file\n[Info]\nProjectName=Про\xc0\xafект\n",
+         IniFile::Encoding::Utf8,
+         QStringLiteral("Про\ufffd\ufffdект"),
+         {1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const IniFile ini = fromBytes(c.bytes);
         EXPECT_EQ(ini.encoding(), c.encoding);
-        EXPECT_EQ(ini.firstLine(), QStringLiteral("ScopixOPC project file"));
-        EXPECT_EQ(ini.readString("Info", "ProjectName"), QStringLiteral("Проект"));
+        if (c.badLines.isEmpty()) {
+            EXPECT_EQ(ini.firstLine(), QStringLiteral("ScopixOPC project file"));
+        }
+        EXPECT_EQ(ini.readString("Info", "ProjectName"), c.name);
         EXPECT_EQ(ini.lines().size(), 3);
+        EXPECT_EQ(ini.badByteLines(), c.badLines);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "fulldisk.h"
 #include "qtgtest.h"
 
 #include <QDir>
@@ -255,6 +256,148 @@ TEST_F(RegistryTest, HandWrittenFileWithFaultsStillReads)
     Registry again(m_file);
     EXPECT_EQ(again.openKey(kKey).readBinary(QStringLiteral("Wrapped")).value,
               QByteArray("\x01\x02\x03\x04", 4));
+}
+
+// Warnings of the registry category while a capture lives.
+class WarningCapture
+{
+public:
+    WarningCapture()
+    {
+        s_lines.clear();
+        m_old =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &text) {
+                if (qstrcmp(c.category, "scopix.registry") == 0)
+                    s_lines << text;
+            });
+    }
+    ~WarningCapture() { qInstallMessageHandler(m_old); }
+    static QStringList lines() { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_old = nullptr;
+};
+
+// Lines the reader does not take stay verbatim where they were across
+// rewrites, and each is logged once with its line number.
+TEST_F(RegistryTest, LinesNotTakenAreKeptInPlaceAndLoggedOnce)
+{
+    const QByteArray file = "Windows Registry Editor Version 5.00\n"
+                            "\n"
+                            "\"Orphan\"=dword:00000001\n"
+                            "[HKEY_CURRENT_USER\\Software\\QRM\\ScopixOPC\\Scopix]\n"
+                            "; a comment\n"
+                            "\"Log\"=dword:00000001\n"
+                            "garbage line\n"
+                            "\"BadDword\"=dword:xyz\n"
+                            "\"BadHex\"=hex:01,\\\n"
+                            "  zz\n"
+                            "\"Gone\"=-\n"
+                            "\"Name\"=\"Проект\"\n"
+                            "[HKEY_CURRENT_USER\\Broken\n"
+                            "\"AfterBroken\"=dword:00000002\n"
+                            "[-HKEY_CURRENT_USER\\Removed]\n"
+                            "\"InRemoved\"=dword:00000003\n"
+                            "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                            "\"X\"=dword:00000004\n";
+    writeFile(file);
+    WarningCapture warnings;
+    Registry reg(m_file);
+    RegKey k = reg.openKey(kKey, RegOpen::ReadWrite);
+    ASSERT_TRUE(k.isOpen());
+    EXPECT_EQ(k.valueNames(), (QStringList{"Log", "Name"}));
+    ASSERT_TRUE(k.writeInteger(QStringLiteral("New"), 5));
+    ASSERT_TRUE(k.writeInteger(QStringLiteral("Log"), 7));
+    ASSERT_TRUE(reg.deleteKey(QStringLiteral("Software\\Other")));
+
+    EXPECT_EQ(readFile(), QStringLiteral("Windows Registry Editor Version 5.00\n"
+                                         "\"Orphan\"=dword:00000001\n"
+                                         "\n"
+                                         "[HKEY_CURRENT_USER\\Software\\QRM\\ScopixOPC\\Scopix]\n"
+                                         "; a comment\n"
+                                         "\"Log\"=dword:00000007\n"
+                                         "garbage line\n"
+                                         "\"BadDword\"=dword:xyz\n"
+                                         "\"BadHex\"=hex:01,\\\n"
+                                         "  zz\n"
+                                         "\"Gone\"=-\n"
+                                         "\"Name\"=\"Проект\"\n"
+                                         "\"New\"=dword:00000005\n"
+                                         "[HKEY_CURRENT_USER\\Broken\n"
+                                         "\"AfterBroken\"=dword:00000002\n"
+                                         "[-HKEY_CURRENT_USER\\Removed]\n"
+                                         "\"InRemoved\"=dword:00000003\n"));
+    // Read many times, logged once each, with the line of the first reading.
+    const QStringList logged = warnings.lines();
+    const std::pair<int, const char *> expected[] = {
+        {3, "\"Orphan\""},   {7, "garbage line"},         {8, "BadDword"},
+        {9, "BadHex"},       {11, "\"Gone\"=-"},          {13, "[HKEY_CURRENT_USER\\Broken"},
+        {14, "AfterBroken"}, {15, "[-HKEY_CURRENT_USER"}, {16, "InRemoved"}};
+    EXPECT_EQ(logged.size(), std::size(expected)) << logged.join('\n').toStdString();
+    for (const auto &[line, text] : expected) {
+        const QString l = QStringLiteral("line %1 ").arg(line);
+        EXPECT_EQ(logged.filter(l).filter(QString::fromUtf8(text)).size(), 1) << text;
+    }
+    EXPECT_TRUE(logged.filter("comment").isEmpty());
+}
+
+TEST_F(RegistryTest, KeysDeeperThanTheLimitAreNotTaken)
+{
+    auto path = [](int depth) {
+        QStringList parts;
+        for (int i = 0; i < depth; ++i)
+            parts << QStringLiteral("k%1").arg(i);
+        return parts.join(QLatin1Char('\\'));
+    };
+    const QString deepest = path(Registry::MaxKeyDepth);
+    const QString tooDeep = path(Registry::MaxKeyDepth + 1);
+    writeFile(("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + deepest +
+               "]\n\"A\"=dword:00000001\n[HKEY_CURRENT_USER\\" + tooDeep +
+               "]\n\"B\"=dword:00000002\n")
+                  .toUtf8());
+    WarningCapture warnings;
+    Registry reg(m_file);
+    EXPECT_EQ(reg.openKey(deepest).readInteger(QStringLiteral("A")).value, 1u);
+    EXPECT_FALSE(reg.keyExists(tooDeep));
+    EXPECT_FALSE(reg.openKey(tooDeep, RegOpen::Create).isOpen());
+    EXPECT_EQ(warnings.lines().size(), 2);
+    // The deep key itself stays in the file, with only its own path written.
+    ASSERT_TRUE(reg.openKey(QStringLiteral("k0"), RegOpen::ReadWrite).writeInteger("C", 3));
+    const QString text = readFile();
+    EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER\\" + tooDeep + "]\n\"B\"=dword:00000002\n"));
+    EXPECT_EQ(text.count(QLatin1Char('[')), 3);
+}
+
+// A full disk or a read-only file: the write fails with its reason, the file
+// stays as it was, and the instance shows the file's state, not the change.
+TEST_F(RegistryTest, FailedWriteKeepsTheFile)
+{
+    {
+        Registry reg(m_file);
+        ASSERT_TRUE(reg.openKey(kKey, RegOpen::Create).writeInteger(QStringLiteral("Old"), 1));
+    }
+    const QString before = readFile();
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full disk");
+        Registry reg(m_file);
+        RegKey k = reg.openKey(kKey, RegOpen::ReadWrite);
+        bool written = true;
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::ReadGroup));
+            written = k.writeInteger(QStringLiteral("New"), 2);
+            QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            FullDisk full;
+            ASSERT_TRUE(full.active());
+            written = k.writeInteger(QStringLiteral("New"), 2);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(reg.lastError().isEmpty());
+        EXPECT_EQ(readFile(), before);
+        EXPECT_EQ(k.readInteger(QStringLiteral("New")).status, RegStatus::Missing);
+        EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), QStringList{"registry.reg"});
+    }
 }
 
 TEST_F(RegistryTest, StaleInstanceMergesInsteadOfOverwriting)

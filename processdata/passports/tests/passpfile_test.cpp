@@ -1,5 +1,6 @@
 #include "passpfile.h"
 
+#include "fulldisk.h"
 #include "messages.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
@@ -171,9 +172,9 @@ TEST_F(PasspFileTest, ErrorNamesGroupPassportAndItem)
         << r.Error.toStdString();
 }
 
-TEST_F(PasspFileTest, TextsAreCutAndNumbersTruncated)
+TEST_F(PasspFileTest, TextsAreCut)
 {
-    const QByteArray passp = "<Passp ID=\"70000\"><PasspCipher>" + QByteArray(20, 'C') +
+    const QByteArray passp = "<Passp ID=\"65535\"><PasspCipher>" + QByteArray(20, 'C') +
                              "</PasspCipher><PasspName>" + QByteArray(300, 'N') +
                              "</PasspName><Measure>123456789012</Measure><TagName>" +
                              QByteArray(260, 'T') + "</TagName>" +
@@ -187,12 +188,84 @@ TEST_F(PasspFileTest, TextsAreCutAndNumbersTruncated)
     EXPECT_EQ(g->Period, MinGroupPeriod);
     ASSERT_EQ(g->AnalogPassportsList.size(), 1u);
     const TAnalogParamInfo &p = *g->AnalogPassportsList[0];
-    EXPECT_EQ(p.ID, 70000 & 0xFFFF);
+    EXPECT_EQ(p.ID, 65535);
     EXPECT_EQ(p.PasspCipher, QString(16, QLatin1Char('C')));
     EXPECT_EQ(p.PasspName.size(), 250);
     EXPECT_EQ(p.TagName.size(), 250);
     EXPECT_EQ(p.Measure, QStringLiteral("12345678"));
     EXPECT_EQ(m_store.MeasureList(), QStringList{QStringLiteral("12345678")});
+}
+
+// A number its field cannot hold, or a real that is not finite or beyond a
+// float, fails the load like a number that is no number; none is cut down.
+TEST_F(PasspFileTest, NumbersOutOfTheirFieldsRangeAreErrors)
+{
+    struct Case
+    {
+        const char *from, *to, *item, *text;
+    };
+    const Case cases[] = {
+        {"ID=\"1\"", "ID=\"65538\"", "\"ID\"", "не целое число"},
+        {"ID=\"1\"", "ID=\"-1\"", "\"ID\"", "не целое число"},
+        {"<ProcessType>1<", "<ProcessType>257<", "\"ProcessType\"", "не целое число"},
+        {"<UpBorder>100<", "<UpBorder>1e300<", "\"UpBorder\"", "не число"},
+        {"<UpBorder>100<", "<UpBorder>-1e39<", "\"UpBorder\"", "не число"},
+        {"<UpBorder>100<", "<UpBorder>nan<", "\"UpBorder\"", "не число"},
+        {"<DownBorder>0<", "<DownBorder>-inf<", "\"DownBorder\"", "не число"},
+        {"<TagUpBorder>4095<", "<TagUpBorder>INF<", "\"RequestServer/TagUpBorder\"", "не число"},
+        {"<UpBorder>90<", "<UpBorder>infinity<", "\"CrashBorder/UpBorder\"", "не число"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray passp = analogPassp("1");
+        ASSERT_TRUE(passp.contains(c.from));
+        passp.replace(passp.indexOf(c.from), qstrlen(c.from), c.to);
+        const TPasspLoadResult r =
+            load("<GroupsList>" + analogGroup("1", analogPassp("2") + passp) + "</GroupsList>");
+        EXPECT_EQ(r.Result, 0);
+        EXPECT_TRUE(r.Error.contains(QString::fromUtf8(c.item) + QLatin1Char(' ') +
+                                     QString::fromUtf8(c.text)))
+            << r.Error.toStdString();
+    }
+    for (const char *element :
+         {"<ValueInError>256</ValueInError>", "<ValueInError>-1</ValueInError>"}) {
+        const TPasspLoadResult r =
+            load("<GroupsList>" + digitGroup("1", digitPassp("1", "", element)) + "</GroupsList>");
+        EXPECT_EQ(r.Result, 0) << element;
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("\"ValueInError\" не целое число")))
+            << r.Error.toStdString();
+    }
+    // 65537 would have come in as passport 1 and pushed the real one out as a repeat.
+    const TPasspLoadResult r =
+        load("<GroupsList>" + analogGroup("1", analogPassp("1") + analogPassp("65537")) +
+             "</GroupsList>");
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_TRUE(r.Warnings.isEmpty());
+}
+
+TEST_F(PasspFileTest, DamagedFilesAreErrorsWithTheirPlace)
+{
+    const QByteArray deep = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
+    struct Case
+    {
+        QByteArray content;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"<Settings>" + analogGroup("1", analogPassp("1")) + "</Settings>",
+         "корневой элемент не GroupsList"},
+        {"<GroupsList>" + deep + "</GroupsList>", "вложенность элементов больше 256"},
+        {"<GroupsList>" + QByteArray("<a>").repeated(100000) + "</GroupsList>",
+         "вложенность элементов больше 256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TPasspLoadResult r = load(c.content);
+        EXPECT_EQ(r.Result, 0);
+        EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Файл паспортов ") + path()));
+        EXPECT_TRUE(r.Error.contains(QString::fromUtf8(c.text))) << r.Error.toStdString();
+        EXPECT_EQ(m_store.ConnectInfoCount(), 0);
+    }
 }
 
 TEST_F(PasspFileTest, PeriodIsClampedIntoTheDialogRange)
@@ -423,6 +496,40 @@ TEST_F(PasspFileTest, ProgramWideLoadAndSave)
     SetPassportsLoadHook(nullptr);
     FreePassports();
     EXPECT_FALSE(PasspStore().exists());
+}
+
+// A full disk or a read-only file: the previous file stays as it was, and the
+// user is told.
+TEST_F(PasspFileTest, FailedSaveKeepsThePreviousFile)
+{
+    scopix::MessageScript::enable();
+    const QString folder = m_dir.filePath(QStringLiteral("Pasports"));
+    const QString file = QDir(folder).filePath(PasspFileName);
+    const QByteArray before = "<GroupsList>" + analogGroup("2", analogPassp("1")) + "</GroupsList>";
+    writeFile(file, before);
+    ASSERT_EQ(LoadPassports(folder, nullptr), 1);
+    PasspStore().GetAnalogPassp(2, 1)->PasspName = QStringLiteral("changed");
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full disk");
+        scopix::MessageScript::clear();
+        bool saved = true;
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+            saved = SavePassports(folder);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            FullDisk full;
+            ASSERT_TRUE(full.active());
+            saved = SavePassports(folder);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{PasspFileName});
+        const auto records = scopix::MessageScript::records();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].text, QStringLiteral("Не удалось сохранить!"));
+    }
+    FreePassports();
 }
 
 } // namespace

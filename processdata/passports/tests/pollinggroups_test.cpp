@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -264,6 +265,68 @@ TEST_F(PollingTest, RecordOfAVanishedPassportStaysAtNoConnection)
     EXPECT_EQ(analog.rec.analogValue(), 0.0f);
     EXPECT_EQ(retyped.rec.State, PasspStateNoConnection);
     EXPECT_EQ(retyped.rec.Head, TPasspHead::make(7, 3, 0, 0));
+}
+
+// The tick keeps the passports it found; every change of the store that can
+// free, move or renumber one, and a new head on the record, is seen at the
+// next tick.
+TEST_F(PollingTest, TicksFollowStoreChangesAndNewHeads)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TPasspStore &, TPassp &)> change;
+        std::uint8_t state;
+        float value;
+    };
+    const Case cases[] = {
+        {"renumbered by resort",
+         [](TPasspStore &store, TPassp &) {
+             TConnectInfo *g = store.GetConnectInfoByID(2);
+             TPasspStore::ResortAnalogPassp(g, 0, 10, g->AnalogPassportsList[0].get(), 13);
+         },
+         PasspStateNoConnection, 0.0f},
+        {"another passport copied in",
+         [](TPasspStore &store, TPassp &) {
+             TAnalogParamInfo other;
+             other.ID = 9;
+             TPasspStore::SetAnalogPasspByIndex(store.GetConnectInfoByID(2), 0, other);
+         },
+         PasspStateNoConnection, 0.0f},
+        {"store loaded again",
+         [](TPasspStore &store, TPassp &) {
+             store.InitPasspStore();
+             auto g = std::make_unique<TConnectInfo>();
+             g->Id = 2;
+             addAnalog(*g, 10, PasspStatePreAlarmMax, 42.0f);
+             store.AddConnectInfo(std::move(g));
+         },
+         PasspStatePreAlarmMax, 42.0f},
+        {"group deleted and added again",
+         [](TPasspStore &store, TPassp &) {
+             store.DeleteConnectInfo(0);
+             auto g = std::make_unique<TConnectInfo>();
+             g->Id = 2;
+             addAnalog(*g, 10, PasspStateNormal, 5.0f);
+             store.AddConnectInfo(std::move(g));
+         },
+         PasspStateNormal, 5.0f},
+        {"record given another head", [](TPasspStore &, TPassp &r) { r.Head.setPasspID(12); }, 6,
+         -1.25f},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        const int h = create();
+        Record r(PasspTypeAnalog, 2, 10);
+        ASSERT_GE(m_list.AddParamToPollingGroup(h, &r.rec), 0) << c.name;
+        m_list.group(h)->Poll();
+        ASSERT_EQ(r.rec.analogValue(), 7.5f) << c.name;
+        c.change(m_store, r.rec);
+        m_list.group(h)->Poll();
+        EXPECT_EQ(r.rec.State, c.state) << c.name;
+        EXPECT_EQ(r.rec.analogValue(), c.value) << c.name;
+        m_list.destroy();
+    }
 }
 
 TEST_F(PollingTest, CallbacksFrameTheCopy)

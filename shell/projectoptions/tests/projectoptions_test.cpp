@@ -1,6 +1,8 @@
 #include "projectoptions.h"
 
+#include "fulldisk.h"
 #include "inifile.h"
+#include "logcapture.h"
 #include "messages.h"
 #include "qtgtest.h"
 
@@ -160,6 +162,58 @@ TEST_F(Scripted, OptionsThatCannotBeWrittenAreReportedOnlyWhenNotQuiet)
         "Не удалось сохранить настройки проекта\n\r"));
 }
 
+// One stray byte must not turn the project name into Windows-1251 pairs that
+// the next save would write back for good.
+TEST_F(Scripted, StrayByteInTheProjectFileStaysUtf8AndIsLogged)
+{
+    const QString dir = Work("straybyte");
+    const QString file = dir + "/p.sop";
+    LogCapture log(dir + "/run.log");
+    ASSERT_TRUE(log.isOpen());
+    WriteFile(file, "ScopixOPC project file\r\n\r\n[Info]\r\nProjectName=Демо\xff\r\n\r\n"
+                    "[Options]\r\nPollingPeriod=700\r\n");
+    TProjectOptions o;
+    LoadOptions(file, o);
+    EXPECT_EQ(o.PollingPeriod, 700);
+    EXPECT_EQ(log.linesWith({file, "строки 4"}).size(), 1) << log.text().toStdString();
+    o.PollingPeriod = 800;
+    ASSERT_TRUE(SaveOptions(file, o, false));
+    const QString saved = QString::fromUtf8(ReadFile(file));
+    EXPECT_TRUE(saved.contains(QString("ProjectName=Демо\ufffd\n"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("PollingPeriod=800"));
+}
+
+// A full disk or a read-only project file: the file stays as it was and the
+// error box tells.
+TEST_F(Scripted, FailedSaveKeepsTheProjectFile)
+{
+    const QString file = Work("failedsave") + "/p.sop";
+    const QByteArray before = "ScopixOPC project file\r\n\r\n[Options]\r\nPollingPeriod=700\r\n";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full disk");
+        MessageScript::clear();
+        WriteFile(file, before);
+        TProjectOptions o;
+        o.PollingPeriod = 900;
+        bool saved = true;
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther));
+            saved = SaveOptions(file, o, false);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            FullDisk full;
+            ASSERT_TRUE(full.active());
+            saved = SaveOptions(file, o, false);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{"p.sop"});
+        ASSERT_EQ(MessageScript::records().size(), 1);
+        EXPECT_TRUE(MessageScript::records().first().text.startsWith(
+            "Не удалось сохранить настройки проекта\n\r"));
+    }
+}
+
 TEST_F(Scripted, ViewSettingsLifeCycle)
 {
     const QString project = Work("view") + "/p.sop";
@@ -233,6 +287,24 @@ TEST(NewProject, FilesAreMadeOnlyByCreateProjectFiles)
     EXPECT_FALSE(CreateProjectFiles({file, "Третий"}, &error));
     EXPECT_EQ(error, "BAK файл уже существует !");
     EXPECT_EQ(ReadFile(file), current);
+}
+
+// On a full disk the new project is not reported as made, and no empty file
+// is left for the next opening.
+TEST(NewProject, FullDiskIsReported)
+{
+    const QString dir = Work("newfull");
+    QString error;
+    bool made = true;
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.active());
+        made = CreateProjectFiles({dir + "/n.sop", "Новый проект"}, &error);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(error.startsWith("Не удалось создать файл ")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/n.sop"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Pasports/PasspsOPC.xml"));
 }
 
 TEST(NewProject, PassportFolderThatCannotBeMadeIsReported)

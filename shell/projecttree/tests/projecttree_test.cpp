@@ -1,6 +1,7 @@
 #include "projecttreeform.h"
 #include "projecttreemodel.h"
 
+#include "fulldisk.h"
 #include "messages.h"
 #include "qtgtest.h"
 
@@ -237,6 +238,32 @@ TEST_F(ProjectTree, FailedWriteKeepsModifiedAndIsReported)
     QFile::remove(listFile);
     model.SetAdjustMode(false, listFile);
     EXPECT_FALSE(QFileInfo::exists(listFile));
+}
+
+// On a full disk the list and its backup stay as they were; the tree stays
+// modified for the next try, and the failure is reported.
+TEST_F(ProjectTree, FullDiskKeepsTheListAndItsBackup)
+{
+    const QString backup = dir + "/Scopix/Mnemos/MnemoList.~xml";
+    QFile b(backup);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("<MnemoList/>");
+    b.close();
+    const QByteArray before = Bytes(listFile);
+    model.SetModified(true);
+    bool saved = true;
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.active());
+        saved = model.SaveMnemoList(listFile);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(model.Modified());
+    EXPECT_EQ(Bytes(listFile), before);
+    EXPECT_EQ(Bytes(backup), "<MnemoList/>");
+    ASSERT_EQ(MessageScript::records().size(), 1);
+    EXPECT_EQ(MessageScript::records().first().text,
+              "Не удалось сохранить настройки дерева мнемосхем в файле " + listFile);
 }
 
 TEST_F(ProjectTree, LeavingAdjustModeWithAPopUpCurrentHandsItBack)

@@ -54,7 +54,9 @@ protected:
     static void SetUpTestSuite()
     {
         QString error;
-        loaded = demo::LoadPhaseHistClass(qEnvironmentVariable("PHASEHIST_PACKAGE_DIR"), &error);
+        const QString packages = qEnvironmentVariable("PHASEHIST_PACKAGE_DIR");
+        loaded = demo::LoadPhaseHistClass(packages, &error) &&
+                 demo::LoadSchemeWrapClass(packages, &error);
         loadError = error;
     }
     void SetUp() override
@@ -63,6 +65,15 @@ protected:
         ASSERT_TRUE(loaded) << loadError.toStdString();
     }
     QString path(const QString &relative) const { return QDir(DemoDir).filePath(relative); }
+    // Creates the objects of m as its mnemo would, without showing them.
+    void loadMnemo(const demo::Mnemo &m, TMnemoObjectsHost &host, qsizetype objects) const
+    {
+        TMnemoFileData data;
+        ASSERT_TRUE(
+            TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
+        EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
+        ASSERT_EQ(host.Objects().Count(), objects);
+    }
 
     static inline bool loaded = false;
     static inline QString loadError;
@@ -196,7 +207,8 @@ TEST_F(DemoProject, MnemoListHasTwoBranchesAndTheStartMnemoFirst)
     EXPECT_FALSE(r.rebuilt);
     EXPECT_EQ(tree.lines,
               QStringList({"root " + demo::ProjectName, "0 branch Котельная", "1 mnemo Котёл",
-                           "1 mnemo Уставки котла", "0 branch Насосная", "2 mnemo Насос"}));
+                           "1 mnemo Уставки котла", "1 mnemo Схема котельной", "0 branch Насосная",
+                           "2 mnemo Насос"}));
 }
 
 TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
@@ -205,14 +217,11 @@ TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
     ASSERT_EQ(LoadPassportFile(store, PasspFilePath(path("Pasports"))).Result, 1);
 
     for (const demo::Mnemo &m : demo::Mnemos()) {
+        if (m.hists.isEmpty())
+            continue;
         SCOPED_TRACE(m.name.toStdString());
-        TMnemoFileData data;
-        // Creates the objects as the mnemo would, without showing them.
         TMnemoObjectsHost host;
-        ASSERT_TRUE(
-            TMnemoFile::LoadMnemo(path("Scopix/Mnemos/" + MnemoFileName(m.id)), data, host));
-        EXPECT_TRUE(data.LoadErrors.isEmpty()) << data.LoadErrors.join("; ").toStdString();
-        ASSERT_EQ(host.Objects().Count(), m.hists.size());
+        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.hists.size()));
         int moving = 0;
         for (int o = 0; o < host.Objects().Count(); ++o) {
             QWidget *c = host.Objects().GetItem(o)->Control();
@@ -231,4 +240,27 @@ TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
         }
         EXPECT_GT(moving, 0) << "every mnemo shows a moving value";
     }
+}
+
+TEST_F(DemoProject, TheSchemeViewerShowsTheCommittedSchemeWithBothBars)
+{
+    demo::SetSchemeProjectFile(path(demo::ProjectFileName));
+    int viewers = 0;
+    for (const demo::Mnemo &m : demo::Mnemos()) {
+        if (m.viewers.isEmpty())
+            continue;
+        SCOPED_TRACE(m.name.toStdString());
+        TMnemoObjectsHost host;
+        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.viewers.size()));
+        for (int o = 0; o < host.Objects().Count(); ++o, ++viewers) {
+            QWidget *c = host.Objects().GetItem(o)->Control();
+            EXPECT_EQ(c->metaObject()->className(), QByteArray("TSchemeWrap"));
+            EXPECT_EQ(c->property("SDE_FileName").toString(), demo::SchemeFile);
+            EXPECT_TRUE(c->property("SDE_StatusVisible").toBool());
+            EXPECT_TRUE(c->property("SDE_ToolbarVisible").toBool());
+            EXPECT_TRUE(c->toolTip().isEmpty()) << c->toolTip().toStdString();
+        }
+    }
+    EXPECT_EQ(viewers, 1);
+    demo::SetSchemeProjectFile(QString());
 }

@@ -1,0 +1,344 @@
+// Call-up of a mnemo of real PhaseHist objects through the program's own
+// loader (load, show, first values, first paint) at 200, 2 000 and 20 000
+// objects, against the bare parse of the same file, with the memory the
+// mnemo holds per object.
+
+#include "mnemobind.h"
+#include "mnemofile.h"
+#include "mobpl.h"
+#include "moclasses.h"
+#include "passpstore.h"
+#include "pollinggroups.h"
+#include "sxcontrolhost.h"
+#include "sxutils.h"
+#include "widgetbench.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QScrollArea>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace scopix;
+
+namespace {
+
+constexpr int Passports = 150;
+constexpr int PerRow = 50;
+constexpr int CellWidth = 30;
+constexpr int CellHeight = 110;
+
+QUuid MnemoIdFor(int objects)
+{
+    return QUuid(0xBE4C0000u + std::uint32_t(objects), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
+}
+
+class Shell : public TMnemoShell
+{
+public:
+    QScrollArea *box = nullptr;
+    const TMnemo *current = nullptr;
+    QStringList errors;
+    QString folder;
+
+    TMnemoProjectOptions Options() const override
+    {
+        TMnemoProjectOptions o;
+        o.ProjectFolder = folder;
+        return o;
+    }
+    bool IsCurrent(const TMnemo *m) const override { return m == current; }
+    QScrollArea *ScrollBox() const override { return box; }
+    void ShowLoadErrors(const TMnemo &, const QStringList &e) override { errors << e; }
+};
+
+// The program's package folder, class list and passports, made once.
+struct World
+{
+    QString root = QDir::tempPath() + QStringLiteral("/scopix-bench-callup-") +
+                   QString::number(qApp->applicationPid());
+    T_SXControl host;
+    TPasspStore store;
+    TPollingGroupList polling{store};
+    Shell shell;
+    TMnemoEnv env;
+    QScrollArea box;
+    QWidget sheet;
+    bool ok = false;
+
+    World()
+    {
+        const QString packages = root + QStringLiteral("/Scopix");
+        QDir(root).removeRecursively();
+        QDir().mkpath(packages + QStringLiteral("/Mnemos"));
+        if (!QFile::copy(QStringLiteral(PHASEHIST_PACKAGE),
+                         packages + QStringLiteral("/PhaseHist.bpl")))
+            return;
+        SetMOPackageFolder(packages);
+        SetMOHostControl(&host);
+        LoadMOClassList(false);
+        store.InitPasspStore();
+        auto g = std::make_unique<TConnectInfo>();
+        g->Id = 1;
+        g->OPCServer = QStringLiteral("Нет");
+        for (int id = 1; id <= Passports; ++id) {
+            auto a = std::make_unique<TAnalogParamInfo>();
+            a->ID = std::uint16_t(id);
+            a->Value = float(id);
+            g->AnalogPassportsList.push_back(std::move(a));
+        }
+        store.AddConnectInfo(std::move(g));
+        polling.create();
+        shell.folder = root;
+        shell.box = &box;
+        env = ProgramMnemoEnv(shell);
+        env.Polling = &polling;
+        box.setWidget(&sheet);
+        box.resize(1280, 1024);
+        box.show();
+        ok = WorkingMOClassList().FindByID(sx::Guid("{39B3D45A-A153-4FB1-9747-75F8880D8871}"));
+    }
+    ~World()
+    {
+        box.takeWidget();
+        ReleaseAllMOBPLs();
+        WorkingMOClassList().Clear();
+        SetMOHostControl(nullptr);
+        QDir(root).removeRecursively();
+    }
+
+    QString MnemoPath(int objects) const
+    {
+        return root + QStringLiteral("/Scopix/Mnemos/") + MnemoFileName(MnemoIdFor(objects));
+    }
+
+    // The file as the editor saves it: every stored property of every object.
+    void WriteMnemo(int objects)
+    {
+        const int rows = (objects + PerRow - 1) / PerRow;
+        QString xml;
+        xml.reserve(objects * 900 + 1000);
+        xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Mnemo ID=\"%1\">\n"
+                              "  <Name>Нагрузка %2</Name>\n  <Comments/>\n"
+                              "  <BkColor>12632256</BkColor>\n  <BkFileName/>\n"
+                              "  <Engineering>false</Engineering>\n  <Width>%3</Width>\n"
+                              "  <Height>%4</Height>\n  <StretchBk>false</StretchBk>\n"
+                              "  <Scaleable>true</Scaleable>\n  <PopUp>false</PopUp>\n"
+                              "  <Controls>\n")
+                   .arg(sx::GuidToString(MnemoIdFor(objects)))
+                   .arg(objects)
+                   .arg(PerRow * CellWidth)
+                   .arg(rows * CellHeight);
+        for (int i = 0; i < objects; ++i) {
+            const auto head = [&](int k) {
+                return PasspHeadStr(TPasspHead::make(0, PasspTypeAnalog, 1,
+                                                     std::uint16_t(1 + (i + k) % Passports)));
+            };
+            xml += QStringLiteral(
+                       "    <Control ClassID=\"{39B3D45A-A153-4FB1-9747-75F8880D8871}\">\n"
+                       "      <ID>%1</ID>\n      <Left>%2</Left>\n      <Top>%3</Top>\n"
+                       "      <Width>24</Width>\n      <Height>102</Height>\n"
+                       "      <Name>Гистограмма%4</Name>\n      <Properties>\n"
+                       "        <Transparent>False</Transparent>\n"
+                       "        <BkColor>15461355</BkColor>\n        <Border>True</Border>\n"
+                       "        <BorderColor>0</BorderColor>\n        <PasspQuan>2</PasspQuan>\n"
+                       "        <PasspHeadObj1>%5</PasspHeadObj1>\n"
+                       "        <PasspHeadObj2>%6</PasspHeadObj2>\n"
+                       "        <PasspHeadObj3>$00$00$00$0000</PasspHeadObj3>\n"
+                       "        <PasspHeadObj4>$00$00$00$0000</PasspHeadObj4>\n"
+                       "        <Color1>16748574</Color1>\n        <Color2>65535</Color2>\n"
+                       "        <Color3>255</Color3>\n        <Color4>16777215</Color4>\n"
+                       "        <MaxValue>300</MaxValue>\n        <ShowAlarms>False</ShowAlarms>\n"
+                       "      </Properties>\n    </Control>\n")
+                       .arg(sx::GuidToString(QUuid::createUuid()))
+                       .arg((i % PerRow) * CellWidth)
+                       .arg((i / PerRow) * CellHeight)
+                       .arg(i + 1)
+                       .arg(head(0), head(1));
+        }
+        xml += QStringLiteral("  </Controls>\n  <Groups/>\n</Mnemo>\n");
+        QFile f(MnemoPath(objects));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(xml.toUtf8());
+    }
+};
+
+// Made in main, after the application and gone before it.
+std::unique_ptr<World> world;
+
+World &TheWorld()
+{
+    return *world;
+}
+
+// The file of that size, written at its first use.
+const QString &FileFor(int objects)
+{
+    static std::map<int, QString> written;
+    auto it = written.find(objects);
+    if (it == written.end()) {
+        TheWorld().WriteMnemo(objects);
+        it = written.emplace(objects, TheWorld().MnemoPath(objects)).first;
+    }
+    return it->second;
+}
+
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(200)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+}
+
+std::size_t ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+std::size_t HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Reading and parsing the file, nothing else.
+void BM_ParseMnemoFile(benchmark::State &state)
+{
+    const QString &path = FileFor(int(state.range(0)));
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no file");
+            break;
+        }
+        QDomDocument doc;
+        if (!doc.setContent(&f)) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(doc.documentElement().firstChild());
+    }
+    state.counters["file_kb"] = double(QFile(path).size()) / 1024;
+}
+BENCHMARK(BM_ParseMnemoFile)->Apply(Sizes);
+
+// The objects' own share of the load: every Control element of the parsed
+// file made into a placed object and read, without a mnemo around them.
+void BM_LoadObjects(benchmark::State &state)
+{
+    World &w = TheWorld();
+    const int objects = int(state.range(0));
+    QFile f(FileFor(objects));
+    QDomDocument doc;
+    if (!w.ok || !f.open(QIODevice::ReadOnly) || !doc.setContent(&f)) {
+        state.SkipWithError("no file or no package");
+        return;
+    }
+    const QDomElement controls =
+        doc.documentElement().firstChildElement(QStringLiteral("Controls"));
+    for (auto _ : state) {
+        auto host = std::make_unique<TMnemoObjectsHost>();
+        int index = 0;
+        for (QDomElement c = controls.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            host->LoadObject(c, index++);
+        state.PauseTiming();
+        if (host->Objects().Count() != objects)
+            state.SkipWithError("objects missing");
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_object"] =
+        benchmark::Counter(double(state.iterations()) * objects,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadObjects)->Apply(Sizes);
+
+struct CallUp
+{
+    World &w;
+    std::unique_ptr<TMnemo> mnemo;
+
+    bool run(int objects)
+    {
+        mnemo = std::make_unique<TMnemo>(MnemoIdFor(objects), w.env, &w.sheet);
+        w.shell.current = mnemo.get();
+        if (!mnemo->ShowMnemo() || mnemo->ObjectCount() != objects)
+            return false;
+        w.sheet.resize(mnemo->size());
+        for (int h : {mnemo->NormalGroup(), mnemo->FastGroup()})
+            if (TPollingGroup *g = w.polling.group(h))
+                g->Poll();
+        mnemo->RefreshTick();
+        // The first paint of what the scroll box shows.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void close()
+    {
+        w.shell.current = nullptr;
+        mnemo.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void BM_CallUpMnemo(benchmark::State &state)
+{
+    World &w = TheWorld();
+    const int objects = int(state.range(0));
+    FileFor(objects);
+    if (!w.ok) {
+        state.SkipWithError("PhaseHist package not loaded");
+        return;
+    }
+    // What one mnemo holds while it is up, measured outside the timed runs.
+    CallUp c{w, {}};
+    malloc_trim(0);
+    const std::size_t rss0 = ResidentBytes(), heap0 = HeapBytes();
+    if (!c.run(objects)) {
+        state.SkipWithError(qPrintable(w.shell.errors.join('\n')));
+        return;
+    }
+    const double rss = double(ResidentBytes()) - double(rss0);
+    const double heap = double(HeapBytes()) - double(heap0);
+    const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
+    c.close();
+    for (auto _ : state) {
+        if (!c.run(objects)) {
+            state.SkipWithError("mnemo did not load");
+            break;
+        }
+        state.PauseTiming();
+        c.close();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["rss_kb_per_object"] = rss / 1024 / objects;
+    state.counters["heap_kb_per_object"] = heap / 1024 / objects;
+    // The mnemo-sized background buffer's share of it.
+    state.counters["buffer_kb_per_object"] = buffer / 1024 / objects;
+}
+BENCHMARK(BM_CallUpMnemo)->Apply(Sizes);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    scopix::bench::WidgetBenchmarks benchmarks(argc, argv);
+    world = std::make_unique<World>();
+    const int rc = benchmarks.Run();
+    world.reset();
+    return rc;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// A registration callback for package tests: records the last class a
+// package registered and answers as the test says.
+
+#include "packageabi.h"
+#include "sxintf.h"
+
+#include <QIcon>
+#include <QLibrary>
+#include <QSize>
+#include <QString>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+struct RegisteredClass
+{
+    QUuid id;
+    TMOClassRef cls = nullptr;
+    QString name, comments, page;
+    QSize iconSize;
+    int calls = 0;
+};
+
+inline RegisteredClass g_reg;
+// What the callback answers.
+inline bool g_answer = true;
+
+inline bool RecordClass(QUuid ID, TMOClassRef Class, const char *Name, const char *Comments,
+                        const QIcon *Icon, const char *PalettePage)
+{
+    ++g_reg.calls;
+    g_reg.id = ID;
+    g_reg.cls = Class;
+    g_reg.name = QString::fromUtf8(Name);
+    g_reg.comments = QString::fromUtf8(Comments);
+    g_reg.page = QString::fromUtf8(PalettePage);
+    g_reg.iconSize = Icon ? Icon->actualSize(QSize(32, 32)) : QSize();
+    return g_answer;
+}
+
+// The package's registration routine, or nullptr when lib cannot load File.
+inline TRegisterAllMnemoClassesProc LoadPackage(QLibrary &lib, const QString &file)
+{
+    lib.setFileName(file);
+    if (!lib.load())
+        return nullptr;
+    return reinterpret_cast<TRegisterAllMnemoClassesProc>(
+        lib.resolve(RegisterAllMnemoClassesExport));
+}
+
+// Loads the package named by the environment variable Env before each test
+// and clears what the callback recorded.
+class PackageTest : public ::testing::Test
+{
+protected:
+    explicit PackageTest(const char *env) : m_env(env) {}
+    void SetUp() override
+    {
+        reg = LoadPackage(lib, qEnvironmentVariable(m_env));
+        ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
+        g_reg = {};
+        g_answer = true;
+    }
+
+    QLibrary lib;
+    TRegisterAllMnemoClassesProc reg = nullptr;
+
+private:
+    const char *m_env;
+};
