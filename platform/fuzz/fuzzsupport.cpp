@@ -107,3 +107,10 @@ QString SeedFolder()
 }
 
 } // namespace scopix::fuzz
+
+// Fontconfig keeps the first font set it builds without a pointer LeakSanitizer
+// can see; that is the system library's, not a fault of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

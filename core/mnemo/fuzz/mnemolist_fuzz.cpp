@@ -5,6 +5,8 @@
 
 #include "fuzzsupport.h"
 
+#include <QDir>
+
 namespace {
 
 const QString Mnemos = QStringLiteral("Scopix/Mnemos/");
@@ -26,10 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     scopix::fuzz::Init(argc, argv);
     g_project = scopix::fuzz::CopyDemoFile(QStringLiteral("Demo.sop"));
-    for (const char *id :
-         {"5B1C2D3E-0A01-4D6E-9F10-2A3B4C5D6E01", "5B1C2D3E-0A02-4D6E-9F10-2A3B4C5D6E02",
-          "5B1C2D3E-0A03-4D6E-9F10-2A3B4C5D6E03"})
-        scopix::fuzz::CopyDemoFile(Mnemos + QLatin1String(id) + QStringLiteral(".xml"));
+    const QDir demo(scopix::fuzz::DemoDir() + QLatin1Char('/') + Mnemos);
+    for (const QString &name : demo.entryList({QStringLiteral("5*.xml")}, QDir::Files))
+        scopix::fuzz::CopyDemoFile(Mnemos + name);
     return 0;
 }
 
