@@ -10,7 +10,7 @@ packages=(
   libgl-dev libosmesa6-dev libglu1-mesa-dev libassimp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb x11-apps x11-utils imagemagick fonts-dejavu-core
+  xvfb x11-apps x11-utils imagemagick xdotool fonts-dejavu-core openssl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // the server runs in this process or in the daemon.
 
 #include "opcinterfaces.h"
+#include "simserver.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +18,7 @@
 namespace scopix::opcda::bench {
 
 // Counts what reaches the data callback; the other callbacks are not used.
-class CountingSink : public IOPCDataCallback
+class CountingSink : public NullDataCallback
 {
 public:
     qint64 items = 0;
@@ -30,18 +31,6 @@ public:
         ++calls;
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 };
 
 // The simulation config of n items I0..In-1, each changing at every update.
@@ -57,6 +46,19 @@ inline QJsonObject SteppingItemsConfig(int n)
                                       {"steps", QJsonArray{QJsonObject{{"value", i}},
                                                            QJsonObject{{"value", i + 0.5}}}}}}});
     return QJsonObject{{"minUpdateRate", 1}, {"items", items}};
+}
+
+// A simulation server of config in this process; null, with the benchmark's
+// error set, when it cannot be made.
+inline std::shared_ptr<IOPCServer> InProcessServer(benchmark::State &state,
+                                                   const QJsonObject &config)
+{
+    std::shared_ptr<IUnknown> object;
+    if (CreateSimulationServer(config, "Bench", &object) != S_OK) {
+        state.SkipWithError("server not created");
+        return {};
+    }
+    return Query<IOPCServer>(object);
 }
 
 // An active group at the fastest rate holding I0..In-1 (client handle = index),

@@ -4,9 +4,10 @@
 
 #include "opcbench.h"
 #include "opcinterfaces.h"
-#include "simserver.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +18,9 @@ namespace {
 void BM_InProcessValueChanges(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    std::shared_ptr<IUnknown> object;
-    if (CreateSimulationServer(bench::SteppingItemsConfig(n), "Bench", &object) != S_OK) {
-        state.SkipWithError("server not created");
+    const auto server = bench::InProcessServer(state, bench::SteppingItemsConfig(n));
+    if (!server)
         return;
-    }
-    auto server = Query<IOPCServer>(object);
     auto sink = std::make_shared<bench::CountingSink>();
     const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
 
@@ -36,6 +34,40 @@ void BM_InProcessValueChanges(benchmark::State &state)
 }
 
 BENCHMARK(BM_InProcessValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();
+
+// The first update of n random-walk items (added, then advised): each item's
+// walk starts there.
+void BM_RandomWalkFirstUpdate(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QJsonArray items;
+    for (int i = 0; i < n; ++i)
+        items.append(QJsonObject{{"name", QStringLiteral("I%1").arg(i)},
+                                 {"type", "VT_R4"},
+                                 {"generator", QJsonObject{{"kind", "randomWalk"},
+                                                           {"min", 0},
+                                                           {"max", 100},
+                                                           {"step", 1},
+                                                           {"intervalMs", 100000},
+                                                           {"seed", i}}}});
+    const QJsonObject config{{"minUpdateRate", 1}, {"items", items}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto server = bench::InProcessServer(state, config);
+        if (!server)
+            break;
+        auto sink = std::make_shared<bench::CountingSink>();
+        state.ResumeTiming();
+        const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
+        while (sink->items < n)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        server->RemoveGroup(g.hGroup, true);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_RandomWalkFirstUpdate)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,10 @@
-// Value changes per second carried from a simulation server in the daemon to
-// the client's data callback over loopback TCP: every item changes at every
-// update, the group runs at the fastest rate, and the figure is items
-// delivered per second (the in-process figure is bench_opcda's).
+// Value changes carried from a simulation server to the client's data
+// callback, over the daemon (loopback TCP) and, as the baseline of the same
+// run, in this process: every item changes at every update, the group runs at
+// the fastest rate, and one iteration is one whole update of the group (all
+// its items, in however many callbacks). ns/item reads the per-item cost of
+// each; the daemon's should stay within twice the in-process one. A run in
+// which any item missed a change, or the connection was lost, is an error.
 
 #include "daemonprocess.h"
 #include "opcbench.h"
@@ -17,11 +20,72 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace scopix::opcda;
 
 namespace {
 
 const QUuid kBenchClsid{"{C3000000-0000-4000-8000-0000000000BE}"};
+
+// Counts the changes of every item, so that a missed one shows.
+class EveryItemSink : public bench::CountingSink
+{
+public:
+    explicit EveryItemSink(int n) : perItem(std::size_t(n), 0) {}
+    HRESULT OnDataChange(DWORD tid, OPCHANDLE g, HRESULT mq, HRESULT me, const QList<OPCHANDLE> &h,
+                         const QList<OpcVariant> &v, const QList<OPCQUALITY> &q,
+                         const QList<FILETIME> &t, const QList<HRESULT> &e) override
+    {
+        for (OPCHANDLE handle : h)
+            if (handle < perItem.size())
+                ++perItem[handle];
+        return CountingSink::OnDataChange(tid, g, mq, me, h, v, q, t, e);
+    }
+    std::vector<qint64> perItem;
+};
+
+// One whole update per iteration; false when none came within the deadline.
+bool RunUpdates(benchmark::State &state, EveryItemSink &sink, int n)
+{
+    qint64 mark = sink.items;
+    for (auto _ : state) {
+        QDeadlineTimer deadline(10000);
+        while (sink.items < mark + n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (sink.items < mark + n) {
+            state.SkipWithError("no whole update within 10 s");
+            return false;
+        }
+        mark += n;
+    }
+    return true;
+}
+
+void Report(benchmark::State &state, const EveryItemSink &sink, int n)
+{
+    bench::SetDeliveryCounters(state, sink);
+    state.counters["ns/item"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto [lo, hi] = std::minmax_element(sink.perItem.begin(), sink.perItem.end());
+    // Updates arrive whole or in parts of one update: counts differ by one at most.
+    if (*hi - *lo > 1)
+        state.SkipWithError("an item missed a change");
+}
+
+void BM_InProcessValueChanges(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const auto server = bench::InProcessServer(state, bench::SteppingItemsConfig(n));
+    if (!server)
+        return;
+    auto sink = std::make_shared<EveryItemSink>(n);
+    const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
+    if (RunUpdates(state, *sink, n))
+        Report(state, *sink, n);
+    server->RemoveGroup(g.hGroup, true);
+}
 
 void BM_DaemonValueChanges(benchmark::State &state)
 {
@@ -30,16 +94,12 @@ void BM_DaemonValueChanges(benchmark::State &state)
     const QString config = dir.filePath(QStringLiteral("bench.json"));
     {
         QFile f(config);
-        if (!f.open(QIODevice::WriteOnly)) {
+        QFile reg(dir.filePath(QStringLiteral("servers.json")));
+        if (!f.open(QIODevice::WriteOnly) || !reg.open(QIODevice::WriteOnly)) {
             state.SkipWithError("config not written");
             return;
         }
         f.write(QJsonDocument(bench::SteppingItemsConfig(n)).toJson());
-        QFile reg(dir.filePath(QStringLiteral("servers.json")));
-        if (!reg.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("registration not written");
-            return;
-        }
         reg.write(R"({"servers": []})");
     }
     scopix::opcsimd::DaemonProcess daemon;
@@ -59,24 +119,20 @@ void BM_DaemonValueChanges(benchmark::State &state)
         return;
     }
     auto server = Query<IOPCServer>(object);
-    auto sink = std::make_shared<bench::CountingSink>();
+    auto sink = std::make_shared<EveryItemSink>(n);
     const bench::AdvisedGroup g = bench::AdviseItems(*server, n, sink);
-
-    for (auto _ : state) {
-        const qint64 before = sink->calls;
-        QDeadlineTimer deadline(5000);
-        while (sink->calls == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (sink->calls == before) {
-            state.SkipWithError("no callback within 5 s");
-            break;
-        }
-    }
-    bench::SetDeliveryCounters(state, *sink);
+    const bool ran = RunUpdates(state, *sink, n);
+    if (Query<remote::IRemoteConnection>(object)->isConnectionLost())
+        state.SkipWithError(qPrintable(
+            QStringLiteral("connection lost after %1 of %2 items").arg(sink->items).arg(n)));
+    else if (ran)
+        Report(state, *sink, n);
     server->RemoveGroup(g.hGroup, true);
 }
 
-BENCHMARK(BM_DaemonValueChanges)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();
+// The in-process baseline first, at the same sizes.
+BENCHMARK(BM_InProcessValueChanges)->Arg(10)->Arg(10000)->Arg(50000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_DaemonValueChanges)->Arg(10)->Arg(10000)->Arg(50000)->Arg(100000)->UseRealTime();
 
 } // namespace
 

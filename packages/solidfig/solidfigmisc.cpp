@@ -2,13 +2,13 @@
 
 #include "messages.h"
 #include "packageabi.h"
+#include "savefile.h"
 #include "sxutils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <charconv>
 
@@ -175,18 +175,8 @@ bool CopyFileQZ(const QString &Source, const QString &Target)
     const bool copied = [&] {
         if (!QDir().mkpath(QFileInfo(Target).absolutePath()))
             return false;
-        QFile in(Source);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
         // Written aside and renamed into place, so a failed copy keeps the old file.
-        QSaveFile out(Target);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        char buf[64 * 1024];
-        for (qint64 n; (n = in.read(buf, sizeof buf)) > 0;)
-            if (out.write(buf, n) != n)
-                return false;
-        if (in.error() != QFileDevice::NoError || !out.commit())
+        if (!scopix::CopyFileAtomically(Source, Target))
             return false;
         // Archive only: nothing read-only about the copy.
         QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -148,6 +148,31 @@ public:
     virtual HRESULT OnCancelComplete(DWORD transactionId, OPCHANDLE clientGroup) = 0;
 };
 
+// For fakes and benchmarks that take only some of the callbacks: the rest
+// are answered S_OK and dropped.
+class NullDataCallback : public IOPCDataCallback
+{
+public:
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
+                         const QList<OpcVariant> &, const QList<OPCQUALITY> &,
+                         const QList<FILETIME> &, const QList<HRESULT> &) override
+    {
+        return S_OK;
+    }
+    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
+                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
+                           const QList<FILETIME> &, const QList<HRESULT> &) override
+    {
+        return S_OK;
+    }
+    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
+                            const QList<HRESULT> &) override
+    {
+        return S_OK;
+    }
+    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
+};
+
 class IConnectionPoint : public virtual IUnknown
 {
 public:

@@ -133,6 +133,13 @@ bool ServerRegistry::load(const QString &path, QString *error)
                 return false;
             r.simulationBaseDir = QFileInfo(simPath).absolutePath();
         }
+        r.host = o.value(QLatin1String("host")).toString().trimmed();
+        for (auto [key, out] :
+             {std::pair{"keyFile", &r.keyFile}, std::pair{"certificate", &r.certificateFile}}) {
+            const QString file = o.value(QLatin1String(key)).toString();
+            if (!file.isEmpty())
+                *out = base.absoluteFilePath(file);
+        }
         m_servers.append(r);
     }
     return true;
@@ -154,6 +161,14 @@ void ServerRegistry::reload()
     QString error;
     if (!g_machine->loadMachine(defaultPath(), installedPath(), &error))
         qWarning("OPC server registration not read: %s", qPrintable(error));
+}
+
+const ServerRegistration *ServerRegistry::findHost(const QString &host) const
+{
+    for (const ServerRegistration &s : m_servers)
+        if (!s.host.isEmpty() && s.host.compare(host.trimmed(), Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
 }
 
 const ServerRegistration *ServerRegistry::findProgId(const QString &progId) const

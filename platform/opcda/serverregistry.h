@@ -14,6 +14,12 @@
 //     "serverList": { "list2": true, "list1": true }  // interfaces the list offers
 //   }
 //
+// An entry may instead say how this client reaches the daemon of another host:
+//   { "progId": ..., "clsid": ..., "host": "10.0.0.5",
+//     "keyFile": "daemon.key",           // the access key (owner-readable only)
+//     "certificate": "daemon.pem" }      // makes it TLS; the daemon must show it
+// (paths relative to this file).
+//
 // The machine's registry is the per-user file, $SCOPIX_OPC_SERVERS when that
 // is set, else $XDG_CONFIG_HOME/ScopixOPC/opcservers.json (~/.config/...),
 // followed by the registration the build installs beside the program
@@ -43,6 +49,11 @@ struct ServerRegistration
     // empty when the entry has none (such a class cannot be created).
     QJsonObject simulation;
     QString simulationBaseDir; // for relative paths inside the config
+    // The daemon of host: the client's access key and the daemon's certificate
+    // (absolute paths, empty when not given).
+    QString host;
+    QString keyFile;
+    QString certificateFile;
 };
 
 class ServerRegistry
@@ -71,6 +82,8 @@ public:
     // First entry whose ProgID equals progId without regard to case.
     const ServerRegistration *findProgId(const QString &progId) const;
     const ServerRegistration *findClsid(const CLSID &clsid) const;
+    // First entry naming host (without regard to case), or null.
+    const ServerRegistration *findHost(const QString &host) const;
     // CO_E_CLASSSTRING when no class has that ProgID.
     HRESULT clsidFromProgId(const QString &progId, CLSID *clsid) const;
     // CLSIDs of the classes that implement the category, in file order

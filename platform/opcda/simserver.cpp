@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -67,6 +66,19 @@ private:
     qsizetype m_pos = 0;
 };
 
+// The server's one random engine: a draw in [0, 1) for step n of the walk
+// seeded seed. Counter-based, so an item keeps only its step count instead of
+// an engine of its own, and a seed still gives the same walk.
+double WalkDraw(quint32 seed, quint64 n)
+{
+    // splitmix64 of the seed and the step
+    quint64 z = (quint64(seed) << 32 ^ n) + 0x9E3779B97F4A7C15ull * (n + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return double(z >> 11) * 0x1.0p-53;
+}
+
 // The live state of the address space, shared by the server and its groups.
 struct Space
 {
@@ -81,7 +93,7 @@ struct Space
         std::optional<OpcVariant> written;
         OpcVariant lastGenerated;
         bool hasGenerated = false;
-        QRandomGenerator rng;
+        quint64 walkSteps = 0; // the walk's state: how many steps it took
         double walk = 0;
         qint64 walkAt = 0;
         bool walkStarted = false;
@@ -118,13 +130,13 @@ struct Space
         case GeneratorKind::RandomWalk:
             if (!st.walkStarted) {
                 st.walkStarted = true;
-                st.rng.seed(g.seed);
                 st.walk = l.value.toDouble().value_or(g.min);
                 st.walkAt = 0;
+                st.walkSteps = 0;
             }
             while (st.walkAt + g.intervalMs <= t) {
                 st.walkAt += g.intervalMs;
-                st.walk += (st.rng.generateDouble() * 2 - 1) * g.step;
+                st.walk += (WalkDraw(g.seed, st.walkSteps++) * 2 - 1) * g.step;
                 st.walk = std::clamp(st.walk, g.min, g.max);
             }
             v = st.walk;

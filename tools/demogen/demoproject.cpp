@@ -10,6 +10,7 @@
 #include "passpfile.h"
 #include "passpstore.h"
 #include "projectoptions.h"
+#include "savefile.h"
 #include "sxclasses.h"
 #include "sxutils.h"
 
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QMap>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <memory>
@@ -71,10 +71,9 @@ bool WriteProjectFile(const QString &folder, QString *error)
 {
     // The new-project stub, then the options as the program writes them at close.
     const QString fileName = QDir(folder).filePath(ProjectFileName);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(scopix::ProjectStub(ProjectName)) < 0 ||
-        !f.commit())
-        return Fail(error, f.errorString());
+    QString saveError;
+    if (!scopix::SaveFileAtomically(fileName, scopix::ProjectStub(ProjectName), &saveError))
+        return Fail(error, saveError);
     scopix::TProjectOptions options;
     options.PollingPeriod = PollingPeriodMs;
     if (!scopix::SaveOptions(fileName, options, true))

@@ -5,12 +5,12 @@
 #include "mnemobind.h"
 #include "mnemoobject.h"
 #include "moclasses.h"
+#include "savefile.h"
 #include "sxcontrol.h"
 #include "sxhostintf.h"
 #include "sxutils.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace demo {
@@ -137,10 +137,10 @@ bool WriteSchemeFile(const QString &folder, QString *error)
     const QString fileName = QDir(folder).filePath(SchemeFile);
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return Fail(error, QStringLiteral("Cannot create the folder of %1").arg(fileName));
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(SchemeText, sizeof SchemeText - 1) < 0 ||
-        !f.commit())
-        return Fail(error, f.errorString());
+    QString saveError;
+    if (!scopix::SaveFileAtomically(fileName, QByteArray(SchemeText, sizeof SchemeText - 1),
+                                    &saveError))
+        return Fail(error, saveError);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "daemonoptions.h"
 
+#include "hello.h"
 #include "remotehost.h"
 
 #include <QCommandLineParser>
@@ -30,7 +31,19 @@ bool ParseDaemonOptions(const QStringList &arguments, DaemonOptions *o, QString 
         QStringLiteral("description"), QStringLiteral("Its description."), QStringLiteral("text"));
     const QCommandLineOption untilKilled(QStringLiteral("until-killed"),
                                          QStringLiteral("Keep serving when stdin closes."));
-    p.addOptions({listen, port, registration, simulation, progId, clsid, description, untilKilled});
+    const QCommandLineOption keyFile(QStringLiteral("key-file"),
+                                     QStringLiteral("Access key the clients answer with."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption requireKey(QStringLiteral("require-key"),
+                                        QStringLiteral("Ask for the key on loopback too."));
+    const QCommandLineOption certificate(QStringLiteral("certificate"),
+                                         QStringLiteral("TLS certificate (PEM)."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption privateKey(QStringLiteral("private-key"),
+                                        QStringLiteral("TLS private key (PEM)."),
+                                        QStringLiteral("file"));
+    p.addOptions({listen, port, registration, simulation, progId, clsid, description, untilKilled,
+                  keyFile, requireKey, certificate, privateKey});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -54,6 +67,45 @@ bool ParseDaemonOptions(const QStringList &arguments, DaemonOptions *o, QString 
         o->port = quint16(v);
     }
     o->untilKilled = p.isSet(untilKilled);
+
+    // Off loopback anyone who reaches the port could create servers and write
+    // tags: there the key is not optional.
+    if ((!o->address.isLoopback() || p.isSet(requireKey)) && !p.isSet(keyFile)) {
+        *error = QStringLiteral("listening on %1 needs --key-file")
+                     .arg(p.isSet(requireKey) ? QStringLiteral("any address with --require-key")
+                                              : o->address.toString());
+        return false;
+    }
+    if (p.isSet(keyFile) &&
+        !opcda::remote::hello::ReadKeyFile(p.value(keyFile), &o->security.accessKey, error))
+        return false;
+    if (p.isSet(certificate) != p.isSet(privateKey)) {
+        *error = QStringLiteral("--certificate and --private-key go together");
+        return false;
+    }
+    if (p.isSet(certificate)) {
+        QFile cert(p.value(certificate));
+        QFile key(p.value(privateKey));
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1 or %2").arg(cert.fileName(), key.fileName());
+            return false;
+        }
+        if (key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
+            *error = QStringLiteral("the private key %1 is readable by others (chmod 600 it)")
+                         .arg(key.fileName());
+            return false;
+        }
+        o->security.certificate = QSslCertificate(&cert, QSsl::Pem);
+        const QByteArray pem = key.readAll();
+        o->security.privateKey = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+        if (o->security.privateKey.isNull())
+            o->security.privateKey = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+        if (o->security.certificate.isNull() || o->security.privateKey.isNull()) {
+            *error = QStringLiteral("no PEM certificate and key in %1 and %2")
+                         .arg(cert.fileName(), key.fileName());
+            return false;
+        }
+    }
 
     o->registry = std::make_shared<opcda::ServerRegistry>();
     const QString regPath =

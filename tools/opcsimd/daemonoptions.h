@@ -4,6 +4,7 @@
 //
 //   opcsimd [--listen ADDRESS] [--port N] [--registration FILE]
 //           [--simulation CONFIG --progid PROGID --clsid {CLSID} [--description TEXT]]
+//           [--key-file FILE] [--require-key] [--certificate FILE --private-key FILE]
 //           [--until-killed]
 //
 // --listen      address to bind; 127.0.0.1 unless told otherwise
@@ -13,10 +14,15 @@
 //               machine's registration file when absent)
 // --simulation  one more server from a bare simulation config, registered under
 //               --progid/--clsid in the DA 2.0 and DA 1.0 categories
+// --key-file    the access key (random bytes, readable by its owner only) that
+//               every client's hello must answer with; required off loopback
+// --require-key  asks for the key on loopback as well
+// --certificate, --private-key  speak TLS with this certificate (PEM) and key
 // --until-killed  keep serving when standard input closes (by default the daemon
 //               ends when its standard input reaches end of file, so a daemon
 //               started by a program ends with it)
 
+#include "daemonhost.h"
 #include "serverregistry.h"
 
 #include <QHostAddress>
@@ -29,6 +35,7 @@ struct DaemonOptions
     QHostAddress address{QHostAddress::LocalHost};
     quint16 port = 0;
     bool untilKilled = false;
+    opcda::remote::DaemonSecurity security;
     std::shared_ptr<opcda::ServerRegistry> registry;
 };
 

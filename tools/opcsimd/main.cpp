@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
                 std::make_unique<opcda::remote::SimDaemonBackend>(registry), limits);
         },
         limits);
+    host.setSecurity(options.security);
     if (!host.start(options.address, options.port)) {
         std::fprintf(stderr, "opcsimd: cannot listen on %s port %u: %s\n",
                      qPrintable(options.address.toString()), unsigned(options.port),

@@ -8,11 +8,13 @@
 // its alarm zone, above the 90 % border) and drives Boiler.Temperature with a
 // quick ramp, so both checks are independent of when the test starts.
 
+#include "daemonprocess.h"
 #include "programcopy.h"
 #include "qtgtest.h"
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -189,8 +191,10 @@ protected:
     }
 
     // The program on the virtual display with a registry and folders of its
-    // own; servers empty: no registration of its own.
-    void StartProgram(const QStringList &args, int closeAfterMs, const QString &servers)
+    // own; servers empty: no registration of its own. extra adds to (or
+    // overrides) its environment.
+    void StartProgram(const QStringList &args, int closeAfterMs, const QString &servers,
+                      const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
@@ -204,6 +208,7 @@ protected:
         if (!servers.isEmpty())
             env.insert("SCOPIX_OPC_SERVERS", servers);
         env.insert("SCOPIX_CLOSE_AFTER_MS", QString::number(closeAfterMs));
+        env.insert(extra);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(program, args);
@@ -327,4 +332,103 @@ TEST_F(DemoRun, StartedWithoutARegistrationTheDemoIsServedUnderItsOwnCaptions)
 
     ASSERT_TRUE(app.waitForFinished(30000));
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+namespace {
+
+// Runs xdotool on the display: whether it succeeded, and its output.
+bool XdoTool(const QString &display, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(QStandardPaths::findExecutable("xdotool"), args);
+    const bool ok = p.waitForFinished(5000) && p.exitCode() == 0;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ok;
+}
+
+// Visible (mapped) top-level windows of a process (none found is none).
+QList<QByteArray> VisibleWindows(const QString &display, qint64 pid)
+{
+    QByteArray out;
+    XdoTool(display, {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""},
+            &out);
+    QList<QByteArray> ids = out.trimmed().split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
+}
+
+} // namespace
+
+// The same demo with its server in the daemon on another (loopback) host;
+// the daemon is killed while the start mnemo watches its values. The
+// histograms turn to the error look within the connection time-out, the log
+// tells the loss once, the main window still answers a key (F3 shows or hides
+// the project tree), and the program closes on time without waiting on the
+// dead peer.
+TEST_F(DemoRun, DaemonKilledMidRunShowsNoConnectionAndTheProgramStaysLive)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
+    const QString passports = demo + "/Pasports/PasspsOPC.xml";
+    QByteArray xml = ReadBytes(passports);
+    xml.replace("<OPCServer>Scopix.Simulation.1</OPCServer>",
+                "<OPCServer>{127.0.0.2}Scopix.Simulation.1</OPCServer>");
+    ASSERT_TRUE(programtest::WriteBytes(passports, xml));
+
+    scopix::opcsimd::DaemonProcess daemon;
+    ASSERT_TRUE(daemon.start("127.0.0.2", {"--registration", demo + "/opc/servers.json"}))
+        << daemon.error().toStdString();
+
+    constexpr int CloseAfterMs = 14000;
+    QProcessEnvironment extra;
+    extra.insert("SCOPIX_OPCSIMD_PORT", QString::number(daemon.port()));
+    QElapsedTimer life;
+    life.start();
+    // No registration of its own: the values can come only from the daemon.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({demo + "/Demo.sop", "-Log", "/nosound"}, CloseAfterMs, QString(), extra));
+
+    Bar level;
+    for (int i = 0; i < 40 && app.state() == QProcess::Running && level.fill() < 0.5; ++i) {
+        QThread::msleep(200);
+        level = FindBar(Grab("remote-first"), LevelColor);
+    }
+    ASSERT_GT(level.fill(), 0.5) << "no values from the daemon";
+
+    daemon.kill();
+    QElapsedTimer clock;
+    clock.start();
+    // The call time-out is 5 s; a killed daemon is seen at once.
+    bool gone = false;
+    while (!gone && clock.elapsed() < 5000) {
+        QThread::msleep(200);
+        const QImage img = Grab("remote-lost");
+        gone = FindBar(img, LevelColor).pixels == 0 && FindBar(img, TemperatureColor).pixels == 0;
+    }
+    EXPECT_TRUE(gone) << "the histograms still show values " << clock.elapsed() << " ms after";
+
+    // The main window still takes keys: F3 shows (or hides) the tree.
+    const QList<QByteArray> before = VisibleWindows(display, app.processId());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(XdoTool(display, {"windowfocus", "--sync", QString::fromLatin1(before.first())}));
+    ASSERT_TRUE(XdoTool(display, {"key", "F3"}));
+    bool answered = false;
+    for (int i = 0; i < 25 && !answered; ++i) {
+        QThread::msleep(100);
+        answered = VisibleWindows(display, app.processId()).size() != before.size();
+    }
+    EXPECT_TRUE(answered) << "F3 changed no window";
+
+    // It closes when told, not after some wait on the dead daemon.
+    ASSERT_TRUE(app.waitForFinished(CloseAfterMs + 10000));
+    EXPECT_LT(life.elapsed(), CloseAfterMs + 4000);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    const QString log = QString::fromUtf8(ReadBytes(logPath));
+    EXPECT_EQ(log.count(QStringLiteral("Нет связи с сервером")), 1) << log.toStdString();
 }

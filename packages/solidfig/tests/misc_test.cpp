@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "solidfigmisc.h"
 
+#include "fulldisk.h"
 #include "qtgtest.h"
 
 #include <QDir>
@@ -215,4 +216,21 @@ TEST(SolidFigMisc, CopyFileAsksBeforeOverwriting)
     EXPECT_EQ(records()[0].caption, "Ошибка !");
     EXPECT_EQ(records()[0].text, "Не удалось скопировать файл " + missing + "\n\r в файл " + other);
     EXPECT_EQ(records()[0].icon, QMessageBox::Critical);
+}
+
+TEST(SolidFigMisc, CopyFileOnAFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString source = Write(dir.filePath("model.3ds"), QByteArray(100000, 'n'));
+    const QString target = Write(dir.filePath("copy.3ds"), "old");
+    scopix::MessageScript::clear();
+    scopix::MessageScript::pushAnswer(QMessageBox::Yes);
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(CopyFileQZ(source, target));
+    }
+    EXPECT_EQ(Read(target), "old");
+    ASSERT_EQ(scopix::MessageScript::records().size(), 2);
+    EXPECT_EQ(scopix::MessageScript::records()[1].caption, "Ошибка !");
 }

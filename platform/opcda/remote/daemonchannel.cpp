@@ -71,6 +71,12 @@ DaemonChannel::DaemonChannel(std::unique_ptr<DaemonBackend> backend, const WireL
 {
 }
 
+void DaemonChannel::forgetServer(quint32 serverId)
+{
+    for (quint32 n : m_groups.take(serverId))
+        m_items -= n;
+}
+
 DaemonChannel::~DaemonChannel()
 {
     // The client went away: its servers (and their groups) go with it.
@@ -136,7 +142,7 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         if (!in.atEnd())
             return refused;
         m_backend->releaseServer(serverId);
-        m_groups.remove(serverId);
+        forgetServer(serverId);
         return Result(hr::S_OK_);
     case Op::AddGroup: {
         GroupArgs a;
@@ -148,14 +154,14 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         a.locale = in.u32();
         if (!in.atEnd())
             return refused;
-        QSet<quint32> &groups = m_groups[serverId];
+        QHash<quint32, quint32> &groups = m_groups[serverId];
         if (quint32(groups.size()) >= m_limits.maxGroupsPerServer)
             return Result(hr::E_OUTOFMEMORY_);
         GroupResult g;
         const HRESULT32 code = m_backend->addGroup(serverId, a, &g);
         if (code < 0)
             return Result(code);
-        groups.insert(g.serverGroup);
+        groups.insert(g.serverGroup, 0);
         return WireWriter().i32(code).u32(g.serverGroup).u32(g.revisedRate).u32(g.offered).take();
     }
     case Op::RemoveGroup: {
@@ -165,7 +171,7 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
             return refused;
         const HRESULT32 code = m_backend->removeGroup(serverId, group, force);
         if (code >= 0)
-            m_groups[serverId].remove(group);
+            m_items -= m_groups[serverId].take(group);
         return Result(code);
     }
     case Op::AddItems: {
@@ -184,14 +190,34 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
         }
         if (!in.atEnd())
             return refused;
+        // Past the connection's budget the items never reach the backend.
+        const qsizetype room = qsizetype(m_limits.maxItemsPerConnection -
+                                         qMin<quint64>(m_items, m_limits.maxItemsPerConnection));
+        const qsizetype taken = qMin(room, items.size());
         QList<ItemResult> results;
         QList<HRESULT32> errors;
-        const HRESULT32 code = m_backend->addItems(serverId, group, items, &results, &errors);
+        HRESULT32 code = hr::S_OK_;
+        if (taken > 0)
+            code = m_backend->addItems(serverId, group, items.first(taken), &results, &errors);
         WireWriter w;
+        if (code >= 0) {
+            results.resize(taken);
+            errors.resize(taken, hr::E_FAIL_);
+            results.resize(items.size());
+            errors.resize(items.size(), hr::E_OUTOFMEMORY_);
+            if (taken < items.size())
+                code = hr::S_FALSE_;
+            quint32 added = 0;
+            for (qsizetype i = 0; i < taken; ++i)
+                added += errors[i] >= 0 ? 1 : 0;
+            if (auto groups = m_groups.find(serverId); groups != m_groups.end())
+                if (auto count = groups->find(group); count != groups->end()) {
+                    *count += added;
+                    m_items += added;
+                }
+        }
         w.i32(code);
         if (code >= 0) {
-            results.resize(items.size());
-            errors.resize(items.size(), hr::E_FAIL_);
             w.u32(quint32(items.size()));
             for (int i = 0; i < items.size(); ++i)
                 w.u32(results[i].serverHandle)
@@ -230,14 +256,17 @@ QByteArray DaemonChannel::dispatch(Op op, quint32 serverId, WireReader &in)
             return refused;
         quint32 cookie = 0;
         auto send = notify;
+        const WireLimits limits = m_limits;
         const HRESULT32 code = m_backend->advise(
             serverId, group,
-            [send, serverId, group](const DataNotification &n) {
+            [send, serverId, group, limits](const DataNotification &n) {
                 DataNotification copy = n;
                 copy.serverId = serverId;
                 copy.serverGroup = group;
-                if (send)
-                    send(EncodeNotification(copy));
+                if (!send)
+                    return;
+                for (const QByteArray &frame : EncodeNotificationFrames(copy, limits))
+                    send(frame);
             },
             &cookie);
         return WireWriter().i32(code).u32(cookie).take();

@@ -4,13 +4,13 @@
 // keeps count of what the connection created, and hands the call to the
 // backend that runs the servers. Malformed or over-limit requests are refused
 // with E_INVALIDARG (E_OUTOFMEMORY for too many servers or groups) and never
-// reach the backend.
+// reach the backend; items over the connection's budget are refused one by
+// one with E_OUTOFMEMORY, as a server out of resources answers.
 
 #include "daemonhost.h"
 #include "protocol.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 namespace scopix::opcda::remote {
@@ -120,7 +120,11 @@ private:
 
     std::unique_ptr<DaemonBackend> m_backend;
     WireLimits m_limits;
-    QHash<quint32, QSet<quint32>> m_groups; // server id -> its groups
+    void forgetServer(quint32 serverId);
+
+    // server id -> its groups -> items added to each
+    QHash<quint32, QHash<quint32, quint32>> m_groups;
+    quint64 m_items = 0; // over all groups of the connection
 };
 
 } // namespace scopix::opcda::remote

@@ -3,7 +3,10 @@
 // Daemon end: a TCP listener that gives every accepted connection its own
 // thread, its own Qt Remote Objects host and its own channel handler. A call
 // that blocks (a hanging write) stalls only its own connection, and closing a
-// connection frees everything its client created.
+// connection frees everything its client created. Each connection first goes
+// through the hello (hello.h), over TLS when a certificate is set; a peer
+// that does not finish it within the time-out, or holds too many connections,
+// is closed before anything is served.
 
 #include "wire.h"
 
@@ -12,6 +15,8 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QThread>
 
@@ -34,6 +39,14 @@ public:
 
 using ChannelHandlerFactory = std::function<std::unique_ptr<ChannelHandler>()>;
 
+struct DaemonSecurity
+{
+    QByteArray accessKey;        // empty: the hello asks for none
+    QSslCertificate certificate; // null: plain TCP
+    QSslKey privateKey;
+    bool tls() const { return !certificate.isNull(); }
+};
+
 class DaemonHost : public QTcpServer
 {
     Q_OBJECT
@@ -41,8 +54,12 @@ public:
     DaemonHost(ChannelHandlerFactory factory, const WireLimits &limits, QObject *parent = nullptr);
     ~DaemonHost() override;
 
+    // Before start(); connections accepted later use it.
+    void setSecurity(const DaemonSecurity &security) { m_security = security; }
     bool start(const QHostAddress &address, quint16 port);
     int connectionCount() const { return m_connections.loadRelaxed(); }
+
+    struct PeerBook;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -50,7 +67,9 @@ protected:
 private:
     ChannelHandlerFactory m_factory;
     WireLimits m_limits;
+    DaemonSecurity m_security;
     QAtomicInt m_connections;
+    std::shared_ptr<PeerBook> m_peers;
     QList<QPointer<QThread>> m_threads;
 };
 

@@ -67,18 +67,63 @@ WireValue ReadValue(WireReader &r)
     return v;
 }
 
-QByteArray EncodeNotification(const DataNotification &n)
+namespace {
+constexpr qint64 kNotificationHeaderBytes = 2 + 4 * 7;
+
+// maxChars cuts text values to what the reader takes (0: no cut).
+QByteArray EncodeItems(const DataNotification &n, qsizetype from, qsizetype to, quint32 maxChars)
 {
     WireWriter w;
     w.u16(quint16(n.kind)).u32(n.serverId).u32(n.serverGroup).u32(n.groupClientHandle);
     w.u32(n.transactionId);
-    w.i32(n.masterQuality).i32(n.masterError).u32(quint32(n.items.size()));
-    for (const ItemState &s : n.items) {
+    w.i32(n.masterQuality).i32(n.masterError).u32(quint32(to - from));
+    for (qsizetype i = from; i < to; ++i) {
+        const ItemState &s = n.items[i];
         w.u32(s.clientHandle);
-        WriteValue(w, s.value);
+        if (maxChars > 0 && s.value.vt == VT_BSTR && s.value.value.toString().size() > maxChars)
+            WriteValue(w, {s.value.vt, s.value.value.toString().left(qsizetype(maxChars))});
+        else
+            WriteValue(w, s.value);
         w.u16(s.quality).u64(s.timestamp).i32(s.error);
     }
     return w.take();
+}
+
+// Bytes one item takes on the wire, its text cut to what a reader takes.
+qint64 ItemBytes(const ItemState &s, const WireLimits &limits)
+{
+    qint64 value = 2 + 8;
+    if (s.value.vt == VT_BSTR)
+        value = 2 + 4 + 2 * qMin<qint64>(s.value.value.toString().size(), limits.maxStringChars);
+    return 4 + value + 2 + 8 + 4;
+}
+} // namespace
+
+QByteArray EncodeNotification(const DataNotification &n)
+{
+    return EncodeItems(n, 0, n.items.size(), 0);
+}
+
+QList<QByteArray> EncodeNotificationFrames(const DataNotification &n, const WireLimits &limits)
+{
+    const qint64 budget = qint64(limits.maxFrameBytes) - kNotificationHeaderBytes;
+    const qsizetype maxItems = qsizetype(qMax<quint32>(1, limits.maxItemsPerCall));
+    QList<QByteArray> frames;
+    qsizetype from = 0;
+    while (from < n.items.size() || frames.isEmpty()) {
+        qsizetype to = from;
+        qint64 bytes = 0;
+        while (to < n.items.size() && to - from < maxItems) {
+            const qint64 b = ItemBytes(n.items[to], limits);
+            if (to > from && bytes + b > budget)
+                break;
+            bytes += b;
+            ++to;
+        }
+        frames << EncodeItems(n, from, to, limits.maxStringChars);
+        from = to;
+    }
+    return frames;
 }
 
 bool DecodeNotification(const QByteArray &data, const WireLimits &limits, DataNotification *out)

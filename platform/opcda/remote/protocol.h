@@ -24,6 +24,7 @@ inline constexpr HRESULT32 S_FALSE_ = 1;
 inline constexpr HRESULT32 E_FAIL_ = qint32(0x80004005u);
 inline constexpr HRESULT32 E_INVALIDARG_ = qint32(0x80070057u);
 inline constexpr HRESULT32 E_OUTOFMEMORY_ = qint32(0x8007000Eu);
+inline constexpr HRESULT32 E_ACCESSDENIED_ = qint32(0x80070005u);
 inline constexpr HRESULT32 E_NOINTERFACE_ = qint32(0x80004002u);
 inline constexpr HRESULT32 E_NOTIMPL_ = qint32(0x80004001u);
 inline constexpr HRESULT32 RPC_E_DISCONNECTED_ = qint32(0x80010108u);
@@ -110,6 +111,11 @@ struct DataNotification
 };
 
 QByteArray EncodeNotification(const DataNotification &n);
+// The notification as frames of at most the limits' items and bytes, each a
+// whole notification of the same group: a large group arrives in parts rather
+// than as one frame the client must refuse.
+QList<QByteArray> EncodeNotificationFrames(const DataNotification &n, const WireLimits &limits);
+// A free function of the bytes alone, so that a fuzzer can drive it.
 bool DecodeNotification(const QByteArray &data, const WireLimits &limits, DataNotification *out);
 
 } // namespace scopix::opcda::remote

@@ -1,16 +1,20 @@
 #include "remoteconnection.h"
 
+#include "hello.h"
 #include "rep_remotechannel_replica.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QRemoteObjectNode>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <utility>
 
 namespace scopix::opcda::remote {
+
+Q_LOGGING_CATEGORY(lcRemote, "scopix.opcda.remote")
 
 namespace {
 // Calls waiting on this thread, over all connections: a client is not
@@ -72,33 +76,29 @@ bool RemoteConnection::open()
         return !m_lost && m_replica->isReplicaValid();
     m_lost = true; // until the channel is there
     m_lostReported = true;
+    m_refused = false;
     if (m_url.scheme() != QLatin1String("tcp") || m_url.host().isEmpty() || m_url.port() <= 0)
         return false;
 
     // Our own socket rather than connectToNode(): a refused connection then
-    // fails at once instead of being retried until the time-out.
+    // fails at once instead of being retried until the time-out, and the
+    // hello goes first.
     QElapsedTimer clock;
     clock.start();
-    auto *socket = new QTcpSocket(m_node.get());
-    {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-        connect(socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        socket->connectToHost(m_url.host(), quint16(m_url.port()));
-        timer.start(m_timeoutMs);
-        enterCall();
-        // A synchronous call: the operator's clicks wait until it is over.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        leaveCall();
-    }
-    if (socket->state() != QAbstractSocket::ConnectedState) {
+    auto *socket = new QSslSocket(m_node.get());
+    m_socket = socket;
+    socket->connectToHost(m_url.host(), quint16(m_url.port()));
+    if (!waitSocket(socket, clock,
+                    [socket] { return socket->state() == QAbstractSocket::ConnectedState; }) ||
+        !helloSocket(socket, clock)) {
         socket->abort();
         return false;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_node->addClientSideConnection(socket);
+    // What the daemon sent right after accepting is read once the node listens.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
     m_replica = m_node->acquire<RemoteChannelReplica>(QStringLiteral("ScopixOpcChannel"));
     if (!m_replica)
         return false;
@@ -108,6 +108,7 @@ bool RemoteConnection::open()
                 onStateChanged(int(state));
             });
     connect(socket, &QTcpSocket::disconnected, this, [this] { onStateChanged(-1); });
+
     enterCall();
     const bool ok = m_replica->waitForSource(int(qMax<qint64>(1, m_timeoutMs - clock.elapsed())));
     leaveCall();
@@ -119,6 +120,88 @@ bool RemoteConnection::open()
     if (!m_pending.isEmpty())
         scheduleFlush();
     return true;
+}
+
+QString RemoteConnection::peerText() const
+{
+    return QStringLiteral("%1:%2").arg(m_url.host()).arg(m_url.port());
+}
+
+bool RemoteConnection::helloSocket(QSslSocket *socket, const QElapsedTimer &clock)
+{
+    if (!m_security.certificate.isNull()) {
+        const QSslCertificate pinned = m_security.certificate;
+        // The certificate is pinned: the daemon must present exactly the one
+        // the registration names, whatever name or issuer it carries.
+        connect(socket, &QSslSocket::sslErrors, socket, [socket, pinned](const QList<QSslError> &) {
+            if (socket->peerCertificate() == pinned)
+                socket->ignoreSslErrors();
+        });
+        socket->startClientEncryption();
+        if (!waitSocket(socket, clock, [socket] { return socket->isEncrypted(); })) {
+            m_refused = true;
+            qCWarning(lcRemote).noquote()
+                << "OPC daemon" << peerText() << "refused: no TLS with the registered certificate";
+            return false;
+        }
+    }
+    if (!waitSocket(socket, clock,
+                    [socket] { return socket->bytesAvailable() >= hello::kChallengeBytes; }))
+        return false;
+    bool keyRequired = false;
+    QByteArray nonce;
+    if (!hello::ParseChallenge(socket->read(hello::kChallengeBytes), &keyRequired, &nonce)) {
+        qCWarning(lcRemote).noquote() << "OPC daemon" << peerText() << "sent no daemon hello";
+        return false;
+    }
+    socket->write(hello::Response(nonce, m_security.accessKey));
+    if (!waitSocket(socket, clock, [socket] { return socket->bytesAvailable() >= 1; }))
+        return false;
+    char verdict = 0;
+    socket->getChar(&verdict);
+    if (verdict == hello::kAccepted)
+        return true;
+    m_refused = true;
+    qCWarning(lcRemote).noquote() << "OPC daemon" << peerText() << "refused the connection"
+                                  << (keyRequired && m_security.accessKey.isEmpty()
+                                          ? "- it asks for an access key and none is registered"
+                                          : "- access key not accepted");
+    return false;
+}
+
+bool RemoteConnection::waitSocket(QSslSocket *socket, const QElapsedTimer &clock,
+                                  const std::function<bool()> &done)
+{
+    while (!done()) {
+        const qint64 left = m_timeoutMs - clock.elapsed();
+        if (left <= 0 || socket->state() == QAbstractSocket::UnconnectedState)
+            return false;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+        connect(socket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+        connect(socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+        connect(socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+        connect(socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+        timer.start(int(left));
+        enterCall();
+        // A synchronous call: the operator's clicks wait until it is over.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        leaveCall();
+    }
+    return true;
+}
+
+void RemoteConnection::fault(const QString &why)
+{
+    if (m_lost)
+        return;
+    qCWarning(lcRemote).noquote() << "OPC daemon" << peerText() << why << "- connection dropped";
+    markLost();
+    if (m_socket)
+        QMetaObject::invokeMethod(m_socket, &QAbstractSocket::abort, Qt::QueuedConnection);
 }
 
 CallStatus RemoteConnection::call(const QByteArray &request, QByteArray *reply)

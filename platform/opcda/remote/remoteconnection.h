@@ -7,20 +7,36 @@
 // of this thread is waiting, so the receiver is not re-entered inside a call.
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
+#include <QSslCertificate>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
+class QElapsedTimer;
 class QRemoteObjectNode;
+class QSslSocket;
 class RemoteChannelReplica;
 
 namespace scopix::opcda::remote {
 
+// Where the client side logs refusals and protocol faults, with the peer.
+Q_DECLARE_LOGGING_CATEGORY(lcRemote)
+
 enum class CallStatus { Ok, TimedOut, Lost };
+
+// What the client shows the daemon: the access key its hello answers with,
+// and the daemon's certificate, which makes the connection TLS and must be
+// the one the daemon presents.
+struct ClientSecurity
+{
+    QByteArray accessKey;
+    QSslCertificate certificate = QSslCertificate();
+};
 
 class RemoteConnection : public QObject
 {
@@ -29,8 +45,13 @@ public:
     RemoteConnection(const QUrl &url, int timeoutMs, QObject *parent = nullptr);
     ~RemoteConnection() override;
 
-    // Connects and waits (at most the time-out) for the daemon's channel.
+    void setSecurity(const ClientSecurity &security) { m_security = security; }
+    // Connects, says hello and waits (at most the time-out) for the daemon's
+    // channel. isRefused() tells a refused hello from an unreachable daemon.
     bool open();
+    bool isRefused() const { return m_refused; }
+    // The daemon broke the protocol: logged, and the connection is lost.
+    void fault(const QString &why);
     CallStatus call(const QByteArray &request, QByteArray *reply);
 
     bool isLost() const { return m_lost; }
@@ -53,6 +74,10 @@ private:
     void scheduleFlush();
     void flush();
     void markLost();
+    bool helloSocket(QSslSocket *socket, const QElapsedTimer &clock);
+    bool waitSocket(QSslSocket *socket, const QElapsedTimer &clock,
+                    const std::function<bool()> &done);
+    QString peerText() const;
     void enterCall();
     void leaveCall();
 
@@ -60,6 +85,9 @@ private:
     int m_timeoutMs;
     std::unique_ptr<QRemoteObjectNode> m_node;
     RemoteChannelReplica *m_replica = nullptr;
+    QPointer<QSslSocket> m_socket;
+    ClientSecurity m_security;
+    bool m_refused = false;
     std::function<void(const QByteArray &)> m_handler;
     QQueue<QByteArray> m_pending;
     int m_callDepth = 0;

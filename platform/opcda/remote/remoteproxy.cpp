@@ -1,12 +1,15 @@
 #include "remoteproxy.h"
 
 #include "activation.h"
+#include "hello.h"
 #include "remotehost.h"
 #include "remotesession.h"
 #include "simserver.h"
 #include "variantwire.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QLoggingCategory>
 
 namespace scopix::opcda::remote {
 
@@ -460,14 +463,15 @@ void SetRemoteCallTimeoutMs(int ms)
     g_timeoutMs.storeRelaxed(ms > 0 ? ms : 0);
 }
 
-HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid, std::shared_ptr<IUnknown> *object)
+HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid, std::shared_ptr<IUnknown> *object,
+                             const ClientSecurity &security)
 {
     object->reset();
     if (url.isEmpty())
         return RPC_S_SERVER_UNAVAILABLE;
     HRESULT32 code = E_FAIL;
     std::unique_ptr<RemoteServerSession> session =
-        RemoteServerSession::create(url, clsid, RemoteCallTimeoutMs(), &code);
+        RemoteServerSession::create(url, clsid, RemoteCallTimeoutMs(), &code, security);
     if (!session)
         return Failed(code) ? code : E_FAIL;
     SessionPtr shared(session.release(), [](RemoteServerSession *s) { delete s; });
@@ -478,10 +482,38 @@ HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid, std::shared_pt
     return code;
 }
 
+bool SecurityForHost(const ServerRegistry &registry, const QString &host, ClientSecurity *out)
+{
+    *out = {};
+    const ServerRegistration *entry = registry.findHost(host);
+    if (!entry)
+        return true;
+    QString error;
+    if (!entry->keyFile.isEmpty() && !hello::ReadKeyFile(entry->keyFile, &out->accessKey, &error)) {
+        qCWarning(lcRemote).noquote() << "OPC daemon" << host << "not reached:" << error;
+        return false;
+    }
+    if (!entry->certificateFile.isEmpty()) {
+        QFile file(entry->certificateFile);
+        if (file.open(QIODevice::ReadOnly))
+            out->certificate = QSslCertificate(&file, QSsl::Pem);
+        if (out->certificate.isNull()) {
+            qCWarning(lcRemote).noquote()
+                << "OPC daemon" << host << "not reached: no certificate in"
+                << entry->certificateFile;
+            return false;
+        }
+    }
+    return true;
+}
+
 void InstallRemoteFactory()
 {
     SetRemoteFactory([](const QString &host, const CLSID &clsid, std::shared_ptr<IUnknown> *out) {
-        return CreateRemoteInstance(DaemonUrl(host), clsid, out);
+        ClientSecurity security;
+        if (!SecurityForHost(ServerRegistry::machine(), host, &security))
+            return E_ACCESSDENIED;
+        return CreateRemoteInstance(DaemonUrl(host), clsid, out, security);
     });
 }
 

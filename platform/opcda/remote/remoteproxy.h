@@ -15,6 +15,8 @@
 // synchronous call.
 
 #include "opcinterfaces.h"
+#include "remoteconnection.h"
+#include "serverregistry.h"
 
 #include <QUrl>
 
@@ -44,10 +46,15 @@ void SetRemoteCallTimeoutMs(int ms);
 
 // Creates the object of the class in the daemon at url (an empty url fails
 // with RPC_S_SERVER_UNAVAILABLE, as an unreachable daemon does).
-HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid,
-                             std::shared_ptr<IUnknown> *object);
+HRESULT CreateRemoteInstance(const QUrl &url, const CLSID &clsid, std::shared_ptr<IUnknown> *object,
+                             const ClientSecurity &security = {});
 
-// Sets the activation's remote factory: host text -> DaemonUrl(host).
+// The access key and certificate the registration names for host (none when
+// no entry names it); false, logged, when a named file cannot be used.
+bool SecurityForHost(const ServerRegistry &registry, const QString &host, ClientSecurity *out);
+
+// Sets the activation's remote factory: host text -> DaemonUrl(host), with
+// the security the machine's registration names for that host.
 void InstallRemoteFactory();
 
 } // namespace scopix::opcda::remote

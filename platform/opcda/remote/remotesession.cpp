@@ -11,12 +11,15 @@ RemoteServerSession::RemoteServerSession(std::unique_ptr<RemoteConnection> conn,
     m_conn->setNotifyHandler([this](const QByteArray &p) { onNotify(p); });
 }
 
-std::unique_ptr<RemoteServerSession>
-RemoteServerSession::create(const QUrl &url, const QUuid &clsid, int timeoutMs, HRESULT32 *result)
+std::unique_ptr<RemoteServerSession> RemoteServerSession::create(const QUrl &url,
+                                                                 const QUuid &clsid, int timeoutMs,
+                                                                 HRESULT32 *result,
+                                                                 const ClientSecurity &security)
 {
     auto conn = std::make_unique<RemoteConnection>(url, timeoutMs);
+    conn->setSecurity(security);
     if (!conn->open()) {
-        *result = hr::RPC_S_SERVER_UNAVAILABLE_;
+        *result = conn->isRefused() ? hr::E_ACCESSDENIED_ : hr::RPC_S_SERVER_UNAVAILABLE_;
         return nullptr;
     }
     std::unique_ptr<RemoteServerSession> s(new RemoteServerSession(std::move(conn), WireLimits{}));
@@ -92,8 +95,36 @@ HRESULT32 RemoteServerSession::removeGroup(quint32 serverGroup, bool force)
 HRESULT32 RemoteServerSession::addItems(quint32 serverGroup, const QList<ItemDef> &items,
                                         QList<ItemResult> *results, QList<HRESULT32> *errors)
 {
-    if (quint32(items.size()) > m_limits.maxItemsPerCall)
-        return hr::E_INVALIDARG_;
+    results->clear();
+    errors->clear();
+    // A large group goes in calls of what one request may carry.
+    const qsizetype step = qsizetype(qMax<quint32>(1, m_limits.maxItemsPerCall));
+    HRESULT32 overall = hr::S_OK_;
+    for (qsizetype from = 0; from < items.size() || from == 0; from += step) {
+        QList<ItemResult> res;
+        QList<HRESULT32> err;
+        const QList<ItemDef> part = items.mid(from, step);
+        const HRESULT32 code = addItemsOnce(serverGroup, part, &res, &err);
+        if (code < 0) {
+            if (from == 0)
+                return code;
+            // Earlier parts are in the group: this part's items carry the failure.
+            res = QList<ItemResult>(part.size());
+            err = QList<HRESULT32>(part.size(), code);
+        }
+        if (code != hr::S_OK_)
+            overall = hr::S_FALSE_;
+        *results += res;
+        *errors += err;
+        if (items.isEmpty())
+            break;
+    }
+    return overall;
+}
+
+HRESULT32 RemoteServerSession::addItemsOnce(quint32 serverGroup, const QList<ItemDef> &items,
+                                            QList<ItemResult> *results, QList<HRESULT32> *errors)
+{
     WireWriter w;
     w.u32(serverGroup).u32(quint32(items.size()));
     for (const ItemDef &d : items)
@@ -111,8 +142,6 @@ HRESULT32 RemoteServerSession::addItems(quint32 serverGroup, const QList<ItemDef
     const quint32 n = r.count(m_limits.maxItemsPerCall, 14);
     if (n != quint32(items.size()))
         return hr::E_FAIL_;
-    results->clear();
-    errors->clear();
     for (quint32 i = 0; i < n; ++i) {
         ItemResult res;
         res.serverHandle = r.u32();
@@ -331,7 +360,13 @@ HRESULT32 RemoteServerSession::clsidFromProgId(bool list2, const QString &progId
 void RemoteServerSession::onNotify(const QByteArray &payload)
 {
     DataNotification n;
-    if (!DecodeNotification(payload, m_limits, &n) || n.serverId != m_serverId)
+    if (!DecodeNotification(payload, m_limits, &n)) {
+        // Dropping it would leave the group's values frozen with nothing to
+        // show for it: a daemon that sends what we cannot read is a broken link.
+        m_conn->fault(QStringLiteral("undecodable notification"));
+        return;
+    }
+    if (n.serverId != m_serverId)
         return;
     const auto sink = m_sinks.constFind(n.serverGroup);
     if (sink != m_sinks.constEnd()) {

@@ -24,13 +24,16 @@ class RemoteServerSession : public QObject
 public:
     using Sink = std::function<void(const DataNotification &)>;
 
-    // Connects to the daemon at url and creates the server there.
+    // Connects to the daemon at url and creates the server there. A daemon
+    // that refuses the hello gives E_ACCESSDENIED.
     static std::unique_ptr<RemoteServerSession> create(const QUrl &url, const QUuid &clsid,
-                                                       int timeoutMs, HRESULT32 *result);
+                                                       int timeoutMs, HRESULT32 *result,
+                                                       const ClientSecurity &security = {});
     ~RemoteServerSession() override;
 
     HRESULT32 addGroup(const GroupArgs &args, GroupResult *result);
     HRESULT32 removeGroup(quint32 serverGroup, bool force);
+    // Any number of items, in as many calls as the wire limits need.
     HRESULT32 addItems(quint32 serverGroup, const QList<ItemDef> &items, QList<ItemResult> *results,
                        QList<HRESULT32> *errors);
     HRESULT32 write(quint32 serverGroup, const QList<quint32> &handles,
@@ -65,6 +68,8 @@ signals:
 private:
     RemoteServerSession(std::unique_ptr<RemoteConnection> conn, const WireLimits &limits);
     HRESULT32 invoke(Op op, const QByteArray &args, QByteArray *reply);
+    HRESULT32 addItemsOnce(quint32 serverGroup, const QList<ItemDef> &items,
+                           QList<ItemResult> *results, QList<HRESULT32> *errors);
     void onNotify(const QByteArray &payload);
 
     std::unique_ptr<RemoteConnection> m_conn;

@@ -24,8 +24,19 @@ struct WireLimits
     quint32 maxServersPerConnection = 16;
     quint32 maxGroupsPerServer = 1024;
     quint32 maxConnections = 64;
-    // Unsent notifications a connection may hold before it is dropped.
-    quint32 maxSendBacklogBytes = 64u * 1024 * 1024;
+    // One address may hold only a few, so that idle peers cannot lock out the rest.
+    quint32 maxConnectionsPerPeer = 8;
+    // A connection that has not finished its hello by then is closed.
+    int helloTimeoutMs = 5000;
+    // Items one connection may hold over all its groups; the rest are refused
+    // per item as out of resources.
+    quint32 maxItemsPerConnection = 1000000;
+    // Unsent notifications a connection may hold; past it the connection's
+    // thread waits for the client to take them, so a fast server cannot
+    // outrun a slower reader, and a client that takes nothing for
+    // maxSendStallMs is dropped.
+    quint32 maxSendBacklogBytes = 8u * 1024 * 1024;
+    int maxSendStallMs = 2000;
 };
 
 class WireWriter

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <cmath>
@@ -18,6 +21,7 @@ const CLSID kFlatClsid{"{A0000001-0000-4000-8000-000000000002}"};
 const CLSID kFaultyClsid{"{A0000001-0000-4000-8000-000000000003}"};
 const CLSID kCaseClsid{"{A0000001-0000-4000-8000-000000000004}"};
 const CLSID kQuietClsid{"{A0000001-0000-4000-8000-000000000005}"};
+const CLSID kLargeClsid{"{A0000001-0000-4000-8000-000000000006}"};
 
 namespace {
 
@@ -128,7 +132,7 @@ struct Calls
     bool reentered = false;
 };
 
-class Sink : public IOPCDataCallback
+class Sink : public NullDataCallback
 {
 public:
     explicit Sink(Calls *calls) : m_calls(calls) {}
@@ -141,18 +145,6 @@ public:
         m_calls->changes.append({group, h, v, q, t});
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                           const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                           const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, const QList<OPCHANDLE> &,
-                            const QList<HRESULT> &) override
-    {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
 private:
     Calls *m_calls;
@@ -224,12 +216,25 @@ DWORD AdviseOn(const Group &g, const std::shared_ptr<Sink> &sink, HRESULT *hr)
 
 } // namespace
 
-void OpcConformance::startMachine(bool list2)
+void OpcConformance::startMachine(bool list2, int largeItems)
 {
     const QString dir = qEnvironmentVariable("SCOPIX_TEST_WORK") + QStringLiteral("/machine");
     QDir().mkpath(dir);
     QByteArray reg(kRegistration);
     reg.replace("%LIST2%", list2 ? "true" : "false");
+    if (largeItems > 0) {
+        reg.replace(R"("servers": [)",
+                    R"("servers": [
+    { "progId": "Sim.Large.1", "clsid": "{A0000001-0000-4000-8000-000000000006}",
+      "categories": ["DA20"], "simulation": "large.json" },)");
+        QJsonArray items;
+        for (int i = 0; i < largeItems; ++i)
+            items.append(QJsonObject{
+                {"name", QStringLiteral("I%1").arg(i)}, {"type", "VT_I4"}, {"value", i}});
+        WriteFile(dir + QStringLiteral("/large.json"),
+                  QJsonDocument(QJsonObject{{"organization", "flat"}, {"items", items}})
+                      .toJson(QJsonDocument::Compact));
+    }
     WriteFile(dir + QStringLiteral("/servers.json"), reg);
     WriteFile(dir + QStringLiteral("/main.json"), kMain);
     WriteFile(dir + QStringLiteral("/flat.json"), kFlat);
@@ -730,6 +735,55 @@ TEST_P(OpcConformance, ScriptedStepsCarryOddValuesAndHandles)
                                                            {VT_CY, OPC_QUALITY_GOOD},
                                                            {VT_R4, OPC_QUALITY_LOCAL_OVERRIDE}}));
     EXPECT_EQ(calls.changes[2].values[0], OpcVariant::fromR4(2));
+}
+
+// A group far larger than one frame of the daemon's wire: every item arrives
+// with its value, in one callback or in several of the same group.
+TEST_P(OpcConformance, LargeGroupDeliversEveryItem)
+{
+    constexpr int kItems = 50000;
+    startMachine(true, kItems);
+    auto object = createServer(kLargeClsid);
+    ASSERT_TRUE(object);
+    QStringList ids;
+    for (int i = 0; i < kItems; ++i)
+        ids << QStringLiteral("I%1").arg(i);
+    Group g = MakeGroup(object, ids, 200);
+    ASSERT_EQ(g.addHr, S_OK) << qPrintable(HResultName(g.addHr));
+    ASSERT_EQ(g.errors, QList<HRESULT>(kItems, S_OK));
+    Calls calls;
+    auto sink = std::make_shared<Sink>(&calls);
+    HRESULT hr = E_FAIL;
+    AdviseOn(g, sink, &hr);
+    ASSERT_EQ(hr, S_OK);
+    QList<bool> seen(kItems, false);
+    int seenCount = 0;
+    int wrong = 0;
+    qsizetype read = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (; read < calls.changes.size(); ++read) {
+                const Calls::Change &c = calls.changes[read];
+                EXPECT_EQ(c.group, 0u);
+                for (qsizetype i = 0; i < c.handles.size(); ++i) {
+                    const OPCHANDLE h = c.handles[i];
+                    if (h >= OPCHANDLE(kItems) || c.values[i] != OpcVariant::fromI4(qint32(h))) {
+                        ++wrong;
+                        continue;
+                    }
+                    if (!seen[h]) {
+                        seen[h] = true;
+                        ++seenCount;
+                    }
+                }
+            }
+            return seenCount == kItems;
+        },
+        20000))
+        << seenCount << " of " << kItems << " items seen";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(calls.reentered);
+    EXPECT_EQ(g.server->RemoveGroup(g.handle, true), S_OK);
 }
 
 } // namespace scopix::opcda::testing

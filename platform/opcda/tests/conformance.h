@@ -52,7 +52,9 @@ class OpcConformance : public ::testing::TestWithParam<ConformanceParam>
 protected:
     // Writes the standard registration (list2 = whether IOPCServerList2 is
     // offered) and starts the factory on it.
-    void startMachine(bool list2 = true);
+    // largeItems > 0 adds "Sim.Large.1", a flat space of that many items
+    // I0, I1, ... with the value of their number.
+    void startMachine(bool list2 = true, int largeItems = 0);
     std::shared_ptr<IUnknown> createServer(const CLSID &clsid);
 
     std::unique_ptr<ConformanceFactory> m_factory;
@@ -64,5 +66,6 @@ extern const CLSID kFlatClsid;   // "Sim.Flat.1": flat address space
 extern const CLSID kFaultyClsid; // "Sim.Faulty.1": server-level faults
 extern const CLSID kCaseClsid;   // "sim.main.1": a ProgID differing only in case
 extern const CLSID kQuietClsid;  // "Sim.Quiet.1": no first callback, bare interfaces
+extern const CLSID kLargeClsid;  // "Sim.Large.1": see startMachine()
 
 } // namespace scopix::opcda::testing

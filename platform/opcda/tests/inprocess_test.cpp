@@ -10,9 +10,12 @@
 
 #include "qtgtest.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -315,4 +318,63 @@ TEST(HResultTest, NamesAndNumbersRoundTrip)
 }
 
 } // namespace
+namespace {
+class ValueSink : public NullDataCallback
+{
+public:
+    QList<double> values;
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
+                         const QList<OpcVariant> &v, const QList<OPCQUALITY> &,
+                         const QList<FILETIME> &, const QList<HRESULT> &) override
+    {
+        for (const OpcVariant &x : v)
+            values << x.toDouble().value_or(std::numeric_limits<double>::quiet_NaN());
+        return S_OK;
+    }
+};
+} // namespace
+
+// A random walk wanders inside its bounds, a step at most per interval.
+TEST(SimConfigTest, RandomWalkStaysInItsBoundsAndMoves)
+{
+    const QJsonObject config = QJsonDocument::fromJson(R"({"minUpdateRate": 10, "items": [
+        {"name": "W", "type": "VT_R8", "value": 3,
+         "generator": {"kind": "randomWalk", "min": 2, "max": 4, "step": 0.5,
+                       "intervalMs": 10, "seed": 7}}]})")
+                                   .object();
+    std::shared_ptr<IUnknown> object;
+    ASSERT_EQ(CreateSimulationServer(config, "Walk", &object), S_OK);
+    auto server = Query<IOPCServer>(object);
+    OPCHANDLE h = 0;
+    DWORD rate = 0;
+    std::shared_ptr<IUnknown> group;
+    ASSERT_EQ(
+        server->AddGroup("G", true, 10, 0, nullptr, nullptr, 0, &h, &rate, IID_IOPCItemMgt, &group),
+        S_OK);
+    OPCITEMDEF def;
+    def.szItemID = QStringLiteral("W");
+    QList<OPCITEMRESULT> results;
+    QList<HRESULT> errors;
+    ASSERT_EQ(Query<IOPCItemMgt>(group)->AddItems({def}, &results, &errors), S_OK);
+    std::shared_ptr<IConnectionPoint> point;
+    ASSERT_EQ(
+        Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback, &point),
+        S_OK);
+    auto sink = std::make_shared<ValueSink>();
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+    QDeadlineTimer deadline(3000);
+    while (sink->values.size() < 20 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_GE(sink->values.size(), 20);
+    QSet<double> distinct;
+    for (double v : std::as_const(sink->values)) {
+        EXPECT_GE(v, 2.0);
+        EXPECT_LE(v, 4.0);
+        distinct.insert(v);
+    }
+    EXPECT_GE(distinct.size(), 10);
+    server->RemoveGroup(h, true);
+}
+
 } // namespace scopix::opcda::testing

@@ -9,6 +9,7 @@
 #include "remotehost.h"
 #include "remoteproxy.h"
 #include "remotesession.h"
+#include "testcertificate.h"
 
 #include "qtgtest.h"
 
@@ -16,7 +17,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -85,6 +89,19 @@ void WriteFile(const QString &path, const QByteArray &text)
     f.write(text);
 }
 
+// A key file of random bytes with the given mode, made for this run.
+QString WriteKey(const QString &name, int bytes, QFile::Permissions mode)
+{
+    const QString path = WorkPath(name);
+    QByteArray key(bytes, Qt::Uninitialized);
+    for (char &c : key)
+        c = char(QRandomGenerator::system()->bounded(256));
+    QFile::remove(path);
+    WriteFile(path, key);
+    QFile::setPermissions(path, mode);
+    return path;
+}
+
 const char *kOneServer = R"({"items": [
     {"name": "Temp", "type": "VT_R4", "access": "rw", "value": 3,
      "generator": {"kind": "ramp", "min": 0, "max": 100, "periodMs": 1000}}]})";
@@ -103,6 +120,9 @@ TEST(DaemonOptions, CommandLineCases)
 {
     WriteFile(WorkPath("one.json"), kOneServer);
     const QString sim = WorkPath("one.json");
+    const QString key = WriteKey("good.key", 32, QFile::ReadOwner | QFile::WriteOwner);
+    const QString openKey = WriteKey("open.key", 32, QFile::ReadOwner | QFile::ReadGroup);
+    const QString shortKey = WriteKey("short.key", 8, QFile::ReadOwner);
     struct Case
     {
         const char *name;
@@ -126,6 +146,14 @@ TEST(DaemonOptions, CommandLineCases)
         {"missing registration", {"--registration", WorkPath("none.json")}, false},
         {"unknown option", {"--open-to-all"}, false},
         {"stray argument", {"extra"}, false},
+        {"off loopback without a key", {"--listen", "0.0.0.0"}, false},
+        {"off loopback with a key", {"--listen", "0.0.0.0", "--key-file", key}, true},
+        {"key asked on loopback without one", {"--require-key"}, false},
+        {"key asked on loopback", {"--require-key", "--key-file", key}, true},
+        {"key readable by others", {"--require-key", "--key-file", openKey}, false},
+        {"key too short", {"--require-key", "--key-file", shortKey}, false},
+        {"missing key file", {"--require-key", "--key-file", key + "x"}, false},
+        {"certificate without its key", {"--certificate", key}, false},
     };
     for (const Case &c : cases) {
         opcsimd::DaemonOptions o;
@@ -313,4 +341,83 @@ TEST(DaemonLoss, DaemonKilledDuringACallEndsTheCall)
     EXPECT_LT(t.elapsed(), 5000);
     ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }, 3000));
     EXPECT_EQ(lost.count(), 1);
+}
+
+// A daemon that asks for the key: a client whose registration names the key
+// file gets in; one without is refused, and both ends log it with the address.
+TEST(DaemonAccess, RegistrationNamesTheKeyTheHelloAnswersWith)
+{
+    WriteFile(WorkPath("one.json"), kOneServer);
+    const QString key = WriteKey("daemon.key", 32, QFile::ReadOwner | QFile::WriteOwner);
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress,
+                        {"--require-key", "--key-file", key, "--simulation", WorkPath("one.json"),
+                         "--progid", "Remote.One.1", "--clsid", kOneClsid.toString()},
+                        DaemonEnv()))
+        << qPrintable(d.error());
+    // The client's own registration: an entry naming that host and the key.
+    WriteFile(WorkPath("client.json"), QStringLiteral(R"({"servers": [
+        {"progId": "Remote.One.1", "clsid": "%1", "host": "%2", "keyFile": "daemon.key"}]})")
+                                           .arg(kOneClsid.toString(), kDaemonAddress)
+                                           .toUtf8());
+    ServerRegistry registry;
+    ASSERT_TRUE(registry.load(WorkPath("client.json")));
+    remote::ClientSecurity security;
+    ASSERT_TRUE(remote::SecurityForHost(registry, kDaemonAddress, &security));
+    EXPECT_EQ(security.accessKey.size(), 32);
+
+    std::shared_ptr<IUnknown> object;
+    EXPECT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object, security), S_OK);
+    EXPECT_TRUE(Query<IOPCServer>(object));
+    object.reset();
+    EXPECT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object), E_ACCESSDENIED);
+    EXPECT_FALSE(object);
+
+    // A key file others may read is not used at all.
+    QFile::setPermissions(key, QFile::ReadOwner | QFile::ReadOther);
+    EXPECT_FALSE(remote::SecurityForHost(registry, kDaemonAddress, &security));
+    d.stop();
+    const QString log = QString::fromLocal8Bit(d.process().readAllStandardError());
+    // The client's address, whichever loopback address it left from.
+    EXPECT_TRUE(
+        log.contains(QRegularExpression(R"(refused 127\.0\.0\.\d+ - access key not accepted)")))
+        << log.toStdString();
+}
+
+// With a certificate the daemon speaks TLS; the client's registration names
+// the certificate it must present, and any other is refused.
+TEST(DaemonAccess, TlsDaemonIsReachedThroughTheRegisteredCertificate)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    WriteFile(WorkPath("one.json"), kOneServer);
+    const QString key = WriteKey("daemon.key", 32, QFile::ReadOwner | QFile::WriteOwner);
+    QSslCertificate cert, other;
+    QSslKey privateKey, otherKey;
+    ASSERT_TRUE(remote::testcert::MakeCertificate(WorkPath(""), "tls", &cert, &privateKey));
+    ASSERT_TRUE(remote::testcert::MakeCertificate(WorkPath(""), "other", &other, &otherKey));
+    opcsimd::DaemonProcess d;
+    ASSERT_TRUE(d.start(kDaemonAddress,
+                        {"--require-key", "--key-file", key, "--certificate", WorkPath("tls.pem"),
+                         "--private-key", WorkPath("tls.key"), "--simulation", WorkPath("one.json"),
+                         "--progid", "Remote.One.1", "--clsid", kOneClsid.toString()},
+                        DaemonEnv()))
+        << qPrintable(d.error());
+    for (const char *pem : {"tls.pem", "other.pem"}) {
+        SCOPED_TRACE(pem);
+        WriteFile(WorkPath("client.json"),
+                  QStringLiteral(R"({"servers": [{"progId": "Remote.One.1", "clsid": "%1",
+                      "host": "%2", "keyFile": "daemon.key", "certificate": "%3"}]})")
+                      .arg(kOneClsid.toString(), kDaemonAddress, pem)
+                      .toUtf8());
+        ServerRegistry registry;
+        ASSERT_TRUE(registry.load(WorkPath("client.json")));
+        remote::ClientSecurity security;
+        ASSERT_TRUE(remote::SecurityForHost(registry, kDaemonAddress, &security));
+        std::shared_ptr<IUnknown> object;
+        const bool pinned = QByteArray(pem) == "tls.pem";
+        EXPECT_EQ(remote::CreateRemoteInstance(UrlOf(d), kOneClsid, &object, security),
+                  pinned ? S_OK : E_ACCESSDENIED);
+        EXPECT_EQ(bool(Query<IOPCServer>(object)), pinned);
+    }
 }

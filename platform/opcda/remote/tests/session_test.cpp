@@ -5,9 +5,11 @@
 
 #include "qtgtest.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ struct Shared
     QMutex mutex;
     QStringList calls;
     QList<WireValue> written;
+    QAtomicInt liveItems; // items the backends hold now
     void log(const QString &c)
     {
         QMutexLocker lock(&mutex);
@@ -46,7 +49,13 @@ public:
         *id = ++m_next;
         return hr::S_OK_;
     }
-    void releaseServer(quint32 id) override { m_s->log(QStringLiteral("release %1").arg(id)); }
+    void releaseServer(quint32 id) override
+    {
+        m_s->log(QStringLiteral("release %1").arg(id));
+        for (int n : std::as_const(m_items))
+            m_s->liveItems.fetchAndSubRelaxed(n);
+        m_items.clear();
+    }
     HRESULT32 addGroup(quint32, const GroupArgs &a, GroupResult *g) override
     {
         m_s->log("addGroup " + a.name);
@@ -59,15 +68,20 @@ public:
     HRESULT32 removeGroup(quint32, quint32 group, bool) override
     {
         m_s->log(QStringLiteral("removeGroup %1").arg(group));
+        m_s->liveItems.fetchAndSubRelaxed(m_items.take(group));
         return hr::S_OK_;
     }
-    HRESULT32 addItems(quint32, quint32, const QList<ItemDef> &items, QList<ItemResult> *res,
+    HRESULT32 addItems(quint32, quint32 group, const QList<ItemDef> &items, QList<ItemResult> *res,
                        QList<HRESULT32> *err) override
     {
         m_s->log(QStringLiteral("addItems %1").arg(items.size()));
         HRESULT32 code = hr::S_OK_;
         for (const ItemDef &d : items) {
             const bool bad = d.itemId == QLatin1String("bad");
+            if (!bad) {
+                ++m_items[group];
+                m_s->liveItems.fetchAndAddRelaxed(1);
+            }
             res->append({bad ? 0u : d.clientHandle + 1, 5, 3});
             err->append(bad ? OPC_E_UNKNOWNITEMID : hr::S_OK_);
             if (bad)
@@ -114,11 +128,50 @@ private:
     std::shared_ptr<Shared> m_s;
     quint32 m_next = 0;
     QHash<quint32, quint32> m_client;
+    QHash<quint32, int> m_items; // group -> items it holds
     std::vector<std::unique_ptr<QTimer>> m_timers;
 };
 
+// A daemon host in this process whose connections get the handlers make()
+// builds, and a session on it (null when it could not be opened).
+struct Hosted
+{
+    std::unique_ptr<DaemonHost> host;
+    std::unique_ptr<RemoteServerSession> session;
+};
+
+Hosted HostAndOpen(const WireLimits &limits, ChannelHandlerFactory make)
+{
+    Hosted h;
+    h.host = std::make_unique<DaemonHost>(std::move(make), limits);
+    if (!h.host->start(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+        return h;
+    HRESULT32 code = hr::E_FAIL_;
+    h.session = RemoteServerSession::create(
+        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(h.host->serverPort())), QUuid::createUuid(),
+        3000, &code);
+    return h;
+}
+
+// Channels over backends of one class, built with these arguments.
+template <class Backend, class... Args>
+ChannelHandlerFactory Channels(const WireLimits &limits, Args... args)
+{
+    return
+        [=] { return std::make_unique<DaemonChannel>(std::make_unique<Backend>(args...), limits); };
+}
+
 class SessionTest : public ::testing::Test
 {
+public:
+    static void spin(int ms, const std::function<bool()> &done = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && !(done && done()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
 protected:
     void SetUp() override
     {
@@ -139,13 +192,6 @@ protected:
         auto s = RemoteServerSession::create(url, QUuid::createUuid(), timeoutMs, &code);
         EXPECT_EQ(code, hr::S_OK_);
         return s;
-    }
-    static void spin(int ms, const std::function<bool()> &done = {})
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !(done && done()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     WireLimits limits;
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
@@ -291,17 +337,9 @@ TEST(SessionLists, LongListsAreCutToOneReply)
         limits.maxItemsPerCall = c.maxItems;
         limits.maxFrameBytes = c.maxFrame;
         auto shared = std::make_shared<Shared>();
-        DaemonHost host(
-            [shared, limits, c] {
-                return std::make_unique<DaemonChannel>(
-                    std::make_unique<ListingBackend>(shared, c.count, c.length), limits);
-            },
-            limits);
-        ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-        HRESULT32 code = hr::E_FAIL_;
-        auto s = RemoteServerSession::create(
-            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-            3000, &code);
+        Hosted hosted =
+            HostAndOpen(limits, Channels<ListingBackend>(limits, shared, c.count, c.length));
+        auto &s = hosted.session;
         ASSERT_TRUE(s);
         QStringList names;
         bool enumerator = false;
@@ -403,7 +441,8 @@ TEST_F(SessionTest, HangingWriteTimesOutAndUnreachableDaemonIsReported)
     EXPECT_EQ(code, hr::RPC_S_SERVER_UNAVAILABLE_);
 }
 
-// Sends about 28 MB/s of callbacks once advised.
+// Sends about 28 MB/s of callbacks once advised, numbered by their
+// transaction ID.
 class FloodBackend : public FakeBackend
 {
 public:
@@ -413,8 +452,9 @@ public:
     {
         *cookie = 1;
         m_timer = std::make_unique<QTimer>();
-        QObject::connect(m_timer.get(), &QTimer::timeout, [sink] {
+        QObject::connect(m_timer.get(), &QTimer::timeout, [sink, n = quint32(0)]() mutable {
             DataNotification d;
+            d.transactionId = ++n;
             for (quint32 i = 0; i < 1000; ++i)
                 d.items << ItemState{i, WireValue{5, double(i)}, 0x00C0, 1, 0};
             sink(d);
@@ -433,16 +473,8 @@ TEST(SessionBacklog, ClientThatDoesNotReadIsDropped)
     WireLimits limits;
     limits.maxSendBacklogBytes = 1024 * 1024;
     auto shared = std::make_shared<Shared>();
-    DaemonHost host(
-        [shared, limits] {
-            return std::make_unique<DaemonChannel>(std::make_unique<FloodBackend>(shared), limits);
-        },
-        limits);
-    ASSERT_TRUE(host.start(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    HRESULT32 code = hr::E_FAIL_;
-    auto s = RemoteServerSession::create(
-        QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(host.serverPort())), QUuid::createUuid(),
-        3000, &code);
+    Hosted hosted = HostAndOpen(limits, Channels<FloodBackend>(limits, shared));
+    auto &s = hosted.session;
     ASSERT_TRUE(s);
     bool lost = false;
     QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });
@@ -458,4 +490,222 @@ TEST(SessionBacklog, ClientThatDoesNotReadIsDropped)
     while (!lost && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(lost);
+}
+
+// Sends one notification of count items (text values of chars characters
+// when chars > 0) once advised.
+class BigBackend : public FakeBackend
+{
+public:
+    BigBackend(std::shared_ptr<Shared> s, int count, int chars)
+        : FakeBackend(std::move(s)), m_count(count), m_chars(chars)
+    {
+    }
+    HRESULT32 advise(quint32, quint32, std::function<void(const DataNotification &)> sink,
+                     quint32 *cookie) override
+    {
+        *cookie = 1;
+        QTimer::singleShot(0, [sink, count = m_count, chars = m_chars] {
+            DataNotification d;
+            d.groupClientHandle = 5;
+            for (int i = 0; i < count; ++i) {
+                const WireValue v = chars > 0 ? WireValue{8, QString(chars, QChar('a' + i % 26))}
+                                              : WireValue{5, double(i)};
+                d.items << ItemState{quint32(i), v, 0x00C0, 1, 0};
+            }
+            sink(d);
+        });
+        return hr::S_OK_;
+    }
+
+private:
+    int m_count, m_chars;
+};
+
+// A group larger than one frame (by its count or by its bytes) arrives whole,
+// in several notifications of that group.
+TEST(SessionLargeGroups, NotificationsLargerThanAFrameArriveInParts)
+{
+    struct Case
+    {
+        const char *name;
+        int count, chars;
+    };
+    const Case cases[] = {{"more items than a frame holds", 25000, 0},
+                          {"more bytes than a frame holds", 1500, 4000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WireLimits limits;
+        auto shared = std::make_shared<Shared>();
+        Hosted hosted = HostAndOpen(limits, Channels<BigBackend>(limits, shared, c.count, c.chars));
+        auto &s = hosted.session;
+        ASSERT_TRUE(s);
+        GroupResult g;
+        ASSERT_GE(s->addGroup({"G", true, 100, 5, 0, 0}, &g), 0);
+        QSet<quint32> seen;
+        int parts = 0;
+        bool wrong = false;
+        quint32 cookie = 0;
+        ASSERT_EQ(
+            s->advise(
+                g.serverGroup,
+                [&](const DataNotification &n) {
+                    ++parts;
+                    wrong = wrong || n.groupClientHandle != 5 || n.serverGroup != g.serverGroup;
+                    for (const ItemState &i : n.items) {
+                        const WireValue expect =
+                            c.chars > 0
+                                ? WireValue{8, QString(c.chars, QChar('a' + i.clientHandle % 26))}
+                                : WireValue{5, double(i.clientHandle)};
+                        wrong = wrong || !(i.value == expect);
+                        seen.insert(i.clientHandle);
+                    }
+                },
+                &cookie),
+            hr::S_OK_);
+        SessionTest::spin(10000, [&] { return seen.size() == c.count; });
+        EXPECT_EQ(seen.size(), c.count);
+        EXPECT_GT(parts, 1);
+        EXPECT_FALSE(wrong);
+        EXPECT_FALSE(s->isLost());
+    }
+}
+
+// Passes calls to the channel; after GetStatus it also sends a notification
+// that is no notification.
+class JunkAfterStatus : public ChannelHandler
+{
+public:
+    explicit JunkAfterStatus(std::unique_ptr<ChannelHandler> inner) : m_inner(std::move(inner)) {}
+    QByteArray handle(const QByteArray &request) override
+    {
+        m_inner->notify = notify;
+        m_inner->drop = drop;
+        const QByteArray reply = m_inner->handle(request);
+        WireReader r(request, WireLimits{});
+        if (Op(r.u16()) == Op::GetStatus)
+            notify(QByteArray("\x00\x01junk", 6));
+        return reply;
+    }
+
+private:
+    std::unique_ptr<ChannelHandler> m_inner;
+};
+
+// A frame the client cannot read leaves it no way to know the group's
+// values: that is a broken connection, reported once, not a silent drop.
+TEST(SessionFaults, UndecodableNotificationLosesTheConnectionOnce)
+{
+    const WireLimits limits;
+    auto shared = std::make_shared<Shared>();
+    Hosted hosted = HostAndOpen(limits, [inner = Channels<FakeBackend>(limits, shared)] {
+        return std::make_unique<JunkAfterStatus>(inner());
+    });
+    auto &s = hosted.session;
+    ASSERT_TRUE(s);
+    int lost = 0;
+    QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { ++lost; });
+    ServerStatus status;
+    s->getStatus(&status);
+    SessionTest::spin(3000, [&] { return lost > 0; });
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(s->isLost());
+    GroupResult g;
+    EXPECT_EQ(s->addGroup({"G", true, 100, 0, 0, 0}, &g), hr::RPC_E_DISCONNECTED_);
+    SessionTest::spin(200);
+    EXPECT_EQ(lost, 1);
+}
+
+// One connection holds at most its item budget; the rest are refused one by
+// one as out of resources, and removing a group gives its share back.
+TEST(SessionLimits, ItemsOverTheConnectionBudgetAreRefusedPerItem)
+{
+    WireLimits limits;
+    limits.maxItemsPerCall = 4;
+    limits.maxItemsPerConnection = 6;
+    auto shared = std::make_shared<Shared>();
+    Hosted hosted = HostAndOpen(limits, Channels<FakeBackend>(limits, shared));
+    auto &s = hosted.session;
+    ASSERT_TRUE(s);
+    GroupResult a, b;
+    ASSERT_GE(s->addGroup({"A", true, 100, 0, 0, 0}, &a), 0);
+    ASSERT_GE(s->addGroup({"B", true, 100, 1, 0, 0}, &b), 0);
+    const QList<ItemDef> four(4, ItemDef{"", "X", true, 0, 0});
+    QList<ItemResult> res;
+    QList<HRESULT32> err;
+    EXPECT_EQ(s->addItems(a.serverGroup, four, &res, &err), hr::S_OK_);
+    EXPECT_EQ(s->addItems(b.serverGroup, four, &res, &err), hr::S_FALSE_);
+    EXPECT_EQ(err, (QList<HRESULT32>{0, 0, hr::E_OUTOFMEMORY_, hr::E_OUTOFMEMORY_}));
+    EXPECT_EQ(res[2].serverHandle, 0u);
+    EXPECT_EQ(shared->liveItems.loadRelaxed(), 6);
+    ASSERT_EQ(s->removeGroup(a.serverGroup, true), hr::S_OK_);
+    EXPECT_EQ(s->addItems(b.serverGroup, four, &res, &err), hr::S_OK_);
+    EXPECT_EQ(shared->liveItems.loadRelaxed(), 6);
+}
+
+// A client that goes away without releasing anything leaves nothing behind
+// in the backend.
+TEST(SessionLimits, ClientThatLeavesReleasesItsGroupsAndItems)
+{
+    const WireLimits limits;
+    auto shared = std::make_shared<Shared>();
+    Hosted hosted = HostAndOpen(limits, Channels<FakeBackend>(limits, shared));
+    {
+        RemoteConnection raw(
+            QUrl(QStringLiteral("tcp://127.0.0.1:%1").arg(hosted.host->serverPort())), 3000);
+        ASSERT_TRUE(raw.open());
+        QByteArray reply;
+        ASSERT_EQ(
+            raw.call(WireWriter().u16(quint16(Op::CreateServer)).u32(0).uuid({}).take(), &reply),
+            CallStatus::Ok);
+        WireReader r(reply, limits);
+        r.i32();
+        const quint32 id = r.u32();
+        for (quint32 group : {0u, 1u}) {
+            WireWriter w;
+            w.u16(quint16(Op::AddGroup)).u32(id).str("G").boolean(true).u32(100).u32(group);
+            w.f32(0).u32(0);
+            ASSERT_EQ(raw.call(w.take(), &reply), CallStatus::Ok);
+            WireWriter items;
+            items.u16(quint16(Op::AddItems)).u32(id).u32(1000 + group).u32(3);
+            for (int i = 0; i < 3; ++i)
+                items.str("").str("X").boolean(true).u32(quint32(i)).u16(0);
+            ASSERT_EQ(raw.call(items.take(), &reply), CallStatus::Ok);
+        }
+        ASSERT_EQ(shared->liveItems.loadRelaxed(), 6);
+    } // gone without ReleaseServer or RemoveGroup
+    SessionTest::spin(3000, [&] { return shared->liveItems.loadRelaxed() == 0; });
+    EXPECT_EQ(shared->liveItems.loadRelaxed(), 0);
+}
+
+// A client slower than its server still gets every notification, in order:
+// the daemon waits for it instead of piling up and dropping it.
+TEST(SessionBacklog, SlowClientGetsEveryNotification)
+{
+    WireLimits limits;
+    limits.maxSendBacklogBytes = 1024 * 1024;
+    auto shared = std::make_shared<Shared>();
+    Hosted hosted = HostAndOpen(limits, Channels<FloodBackend>(limits, shared));
+    auto &s = hosted.session;
+    ASSERT_TRUE(s);
+    bool lost = false;
+    QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { lost = true; });
+    GroupResult g;
+    ASSERT_GE(s->addGroup({"G", true, 100, 0, 0, 0}, &g), 0);
+    quint32 last = 0;
+    int gaps = 0;
+    quint32 cookie = 0;
+    ASSERT_EQ(s->advise(
+                  g.serverGroup,
+                  [&](const DataNotification &n) {
+                      gaps += n.transactionId == last + 1 ? 0 : 1;
+                      last = n.transactionId;
+                      QThread::msleep(3); // three times slower than the server
+                  },
+                  &cookie),
+              hr::S_OK_);
+    SessionTest::spin(4000, [&] { return lost; });
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(gaps, 0);
+    EXPECT_GT(last, 300u);
 }
