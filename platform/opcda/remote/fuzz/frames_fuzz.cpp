@@ -1,11 +1,13 @@
 // The daemon's handling of what one connection sends: an input is a series of
 // request frames (each a 2-byte big-endian length, then the frame) that one
 // channel, over the demo's registration, answers in turn; then the connection
-// ends. With SCOPIX_FUZZ_WRITE_SEEDS the target writes, from the demo, the
-// sessions a client holds (server, groups, items, browse, server list).
+// ends. Each frame is also read as the hello's answer, the one thing the daemon
+// reads from a peer it has not accepted. With SCOPIX_FUZZ_WRITE_SEEDS the target writes, from the
+// demo, the sessions a client holds (server, groups, items, browse, server list).
 
 #include "calllog.h"
 #include "daemonchannel.h"
+#include "hello.h"
 #include "opctypes.h"
 #include "protocol.h"
 #include "serverregistry.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr int MaxFramesPerInput = 64;
 
 std::shared_ptr<ServerRegistry> g_registry;
+const QByteArray g_nonce(hello::kNonceBytes, '\x5a');
+const QByteArray g_key(hello::kMinKeyBytes, '\x17');
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -152,8 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int n = 0; n < MaxFramesPerInput && pos + 2 <= size; ++n) {
             const size_t len = std::min(size - pos - 2, size_t(data[pos] << 8 | data[pos + 1]));
             pos += 2;
-            (void)channel.handle(
-                QByteArray(reinterpret_cast<const char *>(data + pos), qsizetype(len)));
+            const QByteArray frame(reinterpret_cast<const char *>(data + pos), qsizetype(len));
+            (void)hello::CheckResponse(frame, g_nonce, g_key);
+            (void)channel.handle(frame);
             pos += len;
         }
     }
