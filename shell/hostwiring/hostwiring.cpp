@@ -1,8 +1,11 @@
 #include "hostwiring.h"
 
+#include "formpasspinfo.h"
+#include "formpasspsel.h"
 #include "mainform.h"
 #include "mnemobind.h"
 #include "mobpl.h"
+#include "passpstore.h"
 #include "passpwrite.h"
 #include "projectoptions.h"
 #include "remoteproxy.h"
@@ -11,6 +14,7 @@
 #include "sxforms.h"
 #include "sxutils.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -345,6 +349,32 @@ bool TMainFormHostEnvironment::RunOpenDialog(THostOpenDialog &dialog, bool pictu
         return false;
     dialog.FileName = d->selectedFiles().constFirst();
     return true;
+}
+
+bool TMainFormHostEnvironment::RunPasspSelection(std::uint8_t typeFilter, const TPasspHead &current,
+                                                 bool multiSelect, QList<TPasspHead> &selected)
+{
+    // The dialog zeroes the head of a deleted passport; the caller's stays.
+    TPasspHead head = current;
+    QWidget *owner = QApplication::activeModalWidget();
+    TFormPasspSel dialog(PasspStore(), owner ? owner : m_form.data());
+    dialog.SetTypeFilter(typeFilter);
+    dialog.SetCurrentHead(&head);
+    dialog.SetMultiSelect(multiSelect);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    selected = dialog.Result();
+    return true;
+}
+
+void TMainFormHostEnvironment::ShowPasspInfoWindow(const TPasspHead &head, int x, int y)
+{
+    ShowPasspInfoForm(PasspStore(), head, QPoint(x, y));
+}
+
+void TMainFormHostEnvironment::ClosePasspInfoWindow()
+{
+    ClosePasspInfoForm();
 }
 
 QStringList HostDialogFilters(const QString &filter)

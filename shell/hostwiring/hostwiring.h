@@ -56,6 +56,10 @@ public:
     bool RunColorDialog(quint32 &color) override;
     bool RunFontDialog(QFont &font, bool effects) override;
     bool RunOpenDialog(THostOpenDialog &dialog, bool picture) override;
+    bool RunPasspSelection(std::uint8_t typeFilter, const TPasspHead &current, bool multiSelect,
+                           QList<TPasspHead> &selected) override;
+    void ShowPasspInfoWindow(const TPasspHead &head, int x, int y) override;
+    void ClosePasspInfoWindow() override;
 
     QString WritePasspValue(TPassp &record, int timeoutMs,
                             const std::function<void()> &pump) override;

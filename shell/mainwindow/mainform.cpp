@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "application.h"
+#include "formpasspinfo.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
@@ -218,6 +219,11 @@ TMnemoProjectOptions TMainForm::Options() const
     r.DefaultBestFit = o.Default_BestFit;
     r.ChangeBkColorToPrint = o.ChangeBkColorToPrint;
     return r;
+}
+
+void TMainForm::ClosePasspInfoWindow()
+{
+    ClosePasspInfoForm();
 }
 
 QDomElement TMainForm::MnemosSettingsNode()

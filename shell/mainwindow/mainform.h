@@ -106,6 +106,7 @@ public:
     bool IsCurrent(const TMnemo *mnemo) const override { return mnemo == m_current; }
     QScrollArea *ScrollBox() const override { return m_scrollBox; }
     void ShowStatus(const QString &text) override { ShowStatusText(text); }
+    void ClosePasspInfoWindow() override;
     QDomElement MnemosSettingsNode() override;
 
     void ShowStatusText(const QString &text);

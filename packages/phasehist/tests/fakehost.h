@@ -4,7 +4,7 @@
 // which a test can leave out, and records the GUIDs it was asked for.
 
 #include "sxcontrol.h"
-#include "sxhostintf.h"
+#include "sxhostnull.h"
 
 #include <QList>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 class FakeHost : public TSXControl,
-                 public ISXPasspSel,
+                 public NullPasspSel,
                  public ISXColorDialog,
                  public ISXAlarms,
                  public ISXTransparency
@@ -68,36 +68,4 @@ public:
     // ISXTransparency
     bool GetCurrentAlphaBlend() override { return false; }
     std::uint8_t GetCurrentAlphaBlendValue() override { return 255; }
-
-    // ISXPasspSel: nothing selectable.
-    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return nullptr;
-    }
-    bool GetPasspInfo(const TPasspHead &, TPasspInfo *) override { return false; }
-    std::uint8_t GetPasspValueType(const TPasspHead &) override { return 0; }
-    void ShowPasspInfo(const TPasspHead *, int, int) override {}
-    void ClosePasspInfo() override {}
-    QString SelectPassportsGroup() override { return {}; }
-    TPasspHeadPtrList *GetPassportsInGroup(const QString &) override { return nullptr; }
-    int SelectFlowlet() override { return 0; }
-    QString GetFlowletName(int) override { return {}; }
-    int SelectFlowletTU() override { return 0; }
-    QString GetFlowletTUName(int) override { return {}; }
-    int GetPasspByFullPath(const QString &, TPasspHead &) override { return 0; }
-    QString GetStringIdByFullPath(const QString &) override { return {}; }
-    QString GetFullPathByStringId(const QString &) override { return {}; }
-    int SelectTU() override { return 0; }
-    int ChangeBrowsePos(int) override { return 0; }
-    int EnumGroup(int) override { return 0; }
-    int EnumPassp(int, int) override { return 0; }
-    QString GetCurrentPoint() override { return {}; }
-    int SetBrowsePos(const QString &) override { return 0; }
-    QString GetStationName(int) override { return {}; }
-    QString GetGroupName(int) override { return {}; }
-    void *GetImageList() override { return nullptr; }
-    TPasspHeadPtrList *SelectPassports(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return nullptr;
-    }
 };

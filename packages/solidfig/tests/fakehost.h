@@ -4,7 +4,7 @@
 // of which a test can refuse, and records what it was asked.
 
 #include "sxcontrol.h"
-#include "sxhostintf.h"
+#include "sxhostnull.h"
 
 #include <QDomElement>
 #include <QList>
@@ -14,7 +14,7 @@ class FakeHost : public TSXControl,
                  public ISXMnemoDialog,
                  public ISXColorDialog,
                  public ISXFontDialog,
-                 public ISXPasspSel,
+                 public NullPasspSel,
                  public ISXProjectInfo,
                  public ISXPasspWrite,
                  public ISXOpenDialog,
@@ -133,39 +133,10 @@ public:
     {
         Node = QDomElement();
     }
-    // ISXPasspSel: nothing selectable.
-    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return nullptr;
-    }
-    bool GetPasspInfo(const TPasspHead &, TPasspInfo *) override { return false; }
-    std::uint8_t GetPasspValueType(const TPasspHead &) override { return 0; }
+    // ISXPasspSel: nothing selectable; the information requests are kept.
     void ShowPasspInfo(const TPasspHead *Head, int, int) override
     {
         infoShown.append(Head ? *Head : TPasspHead{});
-    }
-    void ClosePasspInfo() override {}
-    QString SelectPassportsGroup() override { return {}; }
-    TPasspHeadPtrList *GetPassportsInGroup(const QString &) override { return nullptr; }
-    int SelectFlowlet() override { return 0; }
-    QString GetFlowletName(int) override { return {}; }
-    int SelectFlowletTU() override { return 0; }
-    QString GetFlowletTUName(int) override { return {}; }
-    int GetPasspByFullPath(const QString &, TPasspHead &) override { return 0; }
-    QString GetStringIdByFullPath(const QString &) override { return {}; }
-    QString GetFullPathByStringId(const QString &) override { return {}; }
-    int SelectTU() override { return 0; }
-    int ChangeBrowsePos(int) override { return 0; }
-    int EnumGroup(int) override { return 0; }
-    int EnumPassp(int, int) override { return 0; }
-    QString GetCurrentPoint() override { return {}; }
-    int SetBrowsePos(const QString &) override { return 0; }
-    QString GetStationName(int) override { return {}; }
-    QString GetGroupName(int) override { return {}; }
-    void *GetImageList() override { return nullptr; }
-    TPasspHeadPtrList *SelectPassports(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return nullptr;
     }
 
 private:

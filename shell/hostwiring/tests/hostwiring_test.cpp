@@ -5,6 +5,8 @@
 
 #include "hostwiring.h"
 
+#include "formpasspinfo.h"
+#include "formpasspsel.h"
 #include "hooks.h"
 #include "mainform.h"
 #include "messages.h"
@@ -22,10 +24,13 @@
 
 #include "qtgtest.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +384,40 @@ TEST_F(HostWiring, WriteThroughTheHostReachesALocalPassport)
     EXPECT_FALSE(service<ISXPasspWrite>()->WritePassport(&record, error));
     EXPECT_EQ(error, QString());
     EXPECT_FLOAT_EQ(p->Value, 42.5f);
+}
+
+TEST_F(HostWiring, SelectionAndInformationWindowsThroughTheHost)
+{
+    const TPasspHead head = TPasspHead::make(0, PasspTypeAnalog, 2, 10);
+    bool sawDialog = false;
+    // The dialog is modal: confirm it once its tree shows the preselected passport.
+    std::function<void()> confirm = [&] {
+        auto *d = qobject_cast<TFormPasspSel *>(QApplication::activeModalWidget());
+        if (!d || !d->Filled()) {
+            QTimer::singleShot(10, confirm);
+            return;
+        }
+        sawDialog = true;
+        d->OkButton()->click();
+    };
+    QTimer::singleShot(0, confirm);
+    TPasspHeadPtrList *list = service<ISXPasspSel>()->SelectPassp(1, &head, false, 0);
+    EXPECT_TRUE(sawDialog);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(*list->GetItem(0), head);
+
+    service<ISXPasspSel>()->ShowPasspInfo(&head, 10, 20);
+    ASSERT_NE(OpenPasspInfoForm(), nullptr);
+    EXPECT_EQ(OpenPasspInfoForm()->Head(), head);
+    service<ISXPasspSel>()->ClosePasspInfo();
+    EXPECT_EQ(OpenPasspInfoForm(), nullptr);
+
+    // Hiding a mnemo closes the window through the main window.
+    service<ISXPasspSel>()->ShowPasspInfo(&head, 10, 20);
+    ASSERT_NE(OpenPasspInfoForm(), nullptr);
+    static_cast<TMnemoShell &>(*form).ClosePasspInfoWindow();
+    EXPECT_EQ(OpenPasspInfoForm(), nullptr);
 }
 
 TEST_F(HostWiring, PhaseHistRegistersAgainstTheRealHost)
