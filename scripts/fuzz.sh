@@ -16,14 +16,15 @@ timeout="${SCOPIX_FUZZ_TIMEOUT:-5}"
 
 shopt -s nullglob
 
-# Only the targets and what they link: the rest of the program is not needed.
+# Only the targets and what they link are built. Tests stay configured (not
+# built): some folders set up their test targets unconditionally.
 gen=()
 if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" "${gen[@]}" -DSCOPIX_FUZZ=ON \
-    -DSCOPIX_BUILD_TESTS=OFF -DSCOPIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DSCOPIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 else
-  cmake -S "$root" -B "$build" >/dev/null
+  cmake -S "$root" -B "$build" -DSCOPIX_BUILD_TESTS=ON >/dev/null
 fi
 cmake --build "$build" --target scopix_fuzz -j "${SCOPIX_JOBS:-$(nproc)}"
 
