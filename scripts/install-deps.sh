@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
   qt6-remoteobjects-dev qt6-multimedia-dev qt6-translations-l10n
   libgl-dev libosmesa6-dev libglu1-mesa-dev libassimp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb x11-apps x11-utils imagemagick xdotool fonts-dejavu-core openssl
+  xvfb x11-apps x11-utils imagemagick xdotool fonts-dejavu-core fonts-liberation2 openssl
 )
 
 missing=()

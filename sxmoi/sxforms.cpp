@@ -10,6 +10,7 @@ namespace sx {
 namespace {
 
 bool g_opacityAvailable = true;
+std::function<TDialogTransparency()> g_transparencySource;
 
 // Moves its dialog while the left button, pressed on the dialog's own
 // surface, is held. Presses that a control ignores reach the dialog too, so
@@ -109,6 +110,20 @@ void DialogTransparencyHook(QWidget *Dialog, bool AlphaBlend, std::uint8_t Value
         return;
     Dialog->setWindowOpacity(AlphaBlend ? Value / 255.0 : 1.0);
 }
+
+namespace sx {
+void SetDialogTransparencySource(std::function<TDialogTransparency()> Source)
+{
+    g_transparencySource = std::move(Source);
+}
+
+void ApplyDialogTransparency(QWidget *Dialog)
+{
+    const TDialogTransparency t =
+        g_transparencySource ? g_transparencySource() : TDialogTransparency{};
+    DialogTransparencyHook(Dialog, t.AlphaBlend, t.Value);
+}
+} // namespace sx
 
 void DragByFreePoint(QWidget *Dialog)
 {

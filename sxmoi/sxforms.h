@@ -5,6 +5,7 @@
 #include "sxmoiglobal.h"
 
 #include <cstdint>
+#include <functional>
 
 #include <QRect>
 #include <QString>
@@ -32,6 +33,19 @@ SXMOI_EXPORT void SetWindowOpacityAvailable(bool Available);
 // The program's dialog transparency: AlphaBlend on gives Dialog the opacity
 // Value / 255, off makes it opaque; nothing when opacity is unavailable.
 SXMOI_EXPORT void DialogTransparencyHook(QWidget *Dialog, bool AlphaBlend, std::uint8_t Value);
+
+namespace sx {
+struct TDialogTransparency
+{
+    bool AlphaBlend = false;
+    std::uint8_t Value = 255;
+};
+// The program's own dialogs below its settings layer read the option through
+// this source, which the program sets at start; unset, they stay opaque.
+SXMOI_EXPORT void SetDialogTransparencySource(std::function<TDialogTransparency()> Source);
+// DialogTransparencyHook with the option the source gives now.
+SXMOI_EXPORT void ApplyDialogTransparency(QWidget *Dialog);
+} // namespace sx
 
 // Lets Dialog be dragged with the left mouse button by any point of its
 // surface that no control takes for itself. The behaviour lives as long as

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -189,6 +190,93 @@ int RoundHalfEven(double value)
     if (r <= double(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return static_cast<int>(r);
+}
+
+namespace {
+
+// The decimal digits of a magnitude: value = 0.digits x 10^point.
+struct Decimal
+{
+    QByteArray digits;
+    int point = 0;
+};
+
+// 18 significant digits, as many as the old library's extended type gave.
+Decimal ToDecimal(double magnitude)
+{
+    const QString e = QString::number(magnitude, 'e', 17);
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    Decimal d;
+    d.digits = e.left(at).remove(QLatin1Char('.')).toLatin1();
+    d.point = e.mid(at + 1).toInt() + 1;
+    return d;
+}
+
+// Keeps the first keep digits, a half rounded away from zero.
+Decimal RoundDigits(Decimal d, int keep)
+{
+    if (keep >= d.digits.size())
+        return d;
+    if (keep < 0) {
+        d.digits.clear();
+        return d;
+    }
+    const bool up = d.digits.at(keep) >= '5';
+    d.digits.truncate(keep);
+    if (!up)
+        return d;
+    qsizetype i = d.digits.size() - 1;
+    for (; i >= 0 && d.digits.at(i) == '9'; --i)
+        d.digits[i] = '0';
+    if (i >= 0) {
+        d.digits[i] = static_cast<char>(d.digits.at(i) + 1);
+    } else {
+        d.digits.prepend('1');
+        ++d.point;
+    }
+    return d;
+}
+
+char DigitAt(const Decimal &d, int i)
+{
+    return i >= 0 && i < d.digits.size() ? d.digits.at(i) : '0';
+}
+
+} // namespace
+
+QString FormatFixed(double value, int precision, int digits)
+{
+    precision = std::clamp(precision, 1, 18);
+    digits = std::clamp(digits, 0, 18);
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const Decimal exact = ToDecimal(std::fabs(value));
+    const Decimal significant = RoundDigits(exact, precision);
+    if (value != 0 && significant.point > precision) {
+        // More integer digits than significant ones: the exponent form.
+        QString text = sign + QLatin1Char(DigitAt(significant, 0));
+        if (precision > 1)
+            text += QLatin1Char('.');
+        for (int i = 1; i < precision; ++i)
+            text += QLatin1Char(DigitAt(significant, i));
+        return text + QStringLiteral("E+%1").arg(significant.point - 1, 2, 10, QLatin1Char('0'));
+    }
+    const Decimal d =
+        value == 0 ? Decimal{} : RoundDigits(exact, std::min(precision, exact.point + digits));
+    QString text = d.point > 0 ? QString() : QStringLiteral("0");
+    for (int i = 0; i < d.point; ++i)
+        text += QLatin1Char(DigitAt(d, i));
+    if (digits > 0) {
+        text += QLatin1Char('.');
+        for (int i = 0; i < digits; ++i)
+            text += QLatin1Char(DigitAt(d, d.point + i));
+    }
+    // A value that rounds to zero shows no sign.
+    const bool zero = text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size();
+    return (zero ? QString() : sign) + text;
 }
 
 QDomElement AppendTextElement(QDomElement parent, const QString &name, const QString &text)

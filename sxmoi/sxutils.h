@@ -52,6 +52,12 @@ SXMOI_EXPORT quint32 ColorToWin(const QColor &color);
 // Halves go to the even neighbour. Values beyond int give its nearest end; NaN gives 0.
 SXMOI_EXPORT int RoundHalfEven(double value);
 
+// Fixed notation with digits decimals, rounded to at most precision significant
+// digits; exponent notation ("1.2345679E+08") when the integer part needs more
+// digits than that. Point as separator. Precision is taken from 1 to 18, digits
+// from 0 to 18, as the old run-time library did.
+SXMOI_EXPORT QString FormatFixed(double value, int precision, int digits);
+
 // Appends <name>text</name> to parent (an empty element for empty text) and
 // returns it.
 SXMOI_EXPORT QDomElement AppendTextElement(QDomElement parent, const QString &name,

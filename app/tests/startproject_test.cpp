@@ -274,3 +274,25 @@ TEST_F(StartFixture, FixtureProjectOpensShowsItsStartMnemoAndClosesWithoutChangi
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
+
+TEST_F(StartFixture, LoadErrorsOfTheStartMnemoGoToTheLogWithItsName)
+{
+    // The start mnemo holds an object whose class no package provides.
+    const QString file = work + "/alpha/Scopix/Mnemos/" + FixtureMnemos[1].id + ".xml";
+    QByteArray text = ReadBytes(file);
+    ASSERT_TRUE(text.contains("<Controls/>"));
+    text.replace("<Controls/>",
+                 "<Controls><Control ClassID=\"{DEADBEEF-0000-4000-8000-00000000ABCD}\">"
+                 "<ID>{0B0B0B0B-0000-4000-8000-000000000001}</ID><Left>1</Left><Top>2</Top>"
+                 "<Width>3</Width><Height>4</Height><Name>Чужой</Name><Properties/>"
+                 "</Control></Controls>");
+    ASSERT_TRUE(WriteBytes(file, text));
+    PrepareRegistry(alpha);
+
+    const RunResult r = Start({alpha});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.log.contains(QStringLiteral(
+        "Ошибка загрузки мнемосхемы 'Обзор цеха': Не удалось создать объект 'Чужой' (Не найден "
+        "класс с идентификатором {DEADBEEF-0000-4000-8000-00000000ABCD})")))
+        << r.log.join(QLatin1Char(10)).toStdString();
+}

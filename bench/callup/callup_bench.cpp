@@ -41,7 +41,7 @@ QUuid MnemoIdFor(int objects)
     return QUuid(0xBE4C0000u + std::uint32_t(objects), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
 }
 
-class Shell : public TMnemoShell
+class Shell : public TNullMnemoShell
 {
 public:
     QScrollArea *box = nullptr;

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "sxforms.h"
 #include "sxutils.h"
 
 #include <QtEndian>
@@ -198,7 +199,14 @@ void CopyValue(const Entry &e, TSettings &to, const TSettings &from)
 
 TSettings &Settings()
 {
-    static TSettings settings;
+    static TSettings settings = [] {
+        // Dialogs of the layers below read the transparency option from here.
+        sx::SetDialogTransparencySource([] {
+            return sx::TDialogTransparency{Settings().AlphaBlend,
+                                           static_cast<std::uint8_t>(Settings().AlphaBlendValue)};
+        });
+        return TSettings{};
+    }();
     return settings;
 }
 

@@ -310,9 +310,6 @@ void FreeSharedObjects()
     p.openDialog = p.pictureOpenDialog = nullptr;
     p.viewSettings = nullptr;
     p.mnemoHistory.clear();
-    p.userName.clear();
-    p.projectName.clear();
-    p.projectFileName.clear();
 }
 
 void OpenProcessLog(Registry &registry)

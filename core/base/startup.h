@@ -78,7 +78,6 @@ struct ProcessState
     QFileDialog *pictureOpenDialog = nullptr;
     QDomDocument *viewSettings = nullptr;
     QStringList mnemoHistory;
-    QString userName, projectName, projectFileName;
     MainWindows windows;
 };
 ProcessState &Process();

@@ -1,10 +1,9 @@
 #pragma once
 
-// What the host-services object needs of the rest of the program: the mnemos
-// and the project tree, the shell's dialogs and windows, the extension
-// packages and the OPC write. The shell hands the host one object derived
-// from this class; every default below is the host's answer while that part
-// of the program is not there (no mnemo, no dialog shown, no provider).
+// What the host-services object needs of the rest of the program beyond the
+// open project (which it reads directly): the mnemos and the project tree, the shell's dialogs and
+// windows, the extension packages and the OPC write. The shell hands the host one object derived
+// from this class and answers every call; tests use TNullHostEnvironment.
 
 #include "passprecords.h"
 #include "sxclasses.h"
@@ -48,86 +47,113 @@ public:
     virtual ~THostEnvironment() = default;
 
     // Shell state.
-    virtual bool AdjustMode() { return false; }
-    virtual QString ProjectFileName() { return QString(); }
-    virtual QString ProjectName() { return QString(); }
-    virtual int PollingPeriod() { return 1000; }
-    virtual int ControlTimeout() { return 5000; }
-    virtual THostAlarmColors AlarmColors() { return {}; }
-    virtual void *CriticalSection() { return nullptr; }
+    virtual bool AdjustMode() = 0;
+    virtual int PollingPeriod() = 0;
+    virtual int ControlTimeout() = 0;
+    virtual THostAlarmColors AlarmColors() = 0;
+    virtual void *CriticalSection() = 0;
     // Sets RebootOnExit and closes the main window.
-    virtual void RebootOnExit() {}
-    virtual void PrintActiveMnemo() {}
-    virtual QWidget *BottomDockSite() { return nullptr; }
-    virtual QWidget *TopDockSite() { return nullptr; }
+    virtual void RebootOnExit() = 0;
+    virtual void PrintActiveMnemo() = 0;
+    virtual QWidget *BottomDockSite() = 0;
+    virtual QWidget *TopDockSite() = 0;
     // The project's view-settings document; nullptr when none is open.
-    virtual QDomDocument *ViewSettings() { return nullptr; }
-    virtual int LocalStationID() { return 0; }
-    virtual void FillStationList(QStringList &) {}
+    virtual QDomDocument *ViewSettings() = 0;
+    virtual int LocalStationID() = 0;
+    virtual void FillStationList(QStringList &) = 0;
 
     // Mnemos (the project tree's lookups).
-    virtual bool HasCurrentMnemo() { return false; }
-    virtual QUuid CurrentMnemoID() { return QUuid(); }
-    // The fast and normal polling-group handles of the current mnemo.
-    virtual bool CurrentMnemoPollGroups(int &fast, int &normal)
-    {
-        fast = normal = -1;
-        return false;
-    }
-    virtual bool SelectMnemo(QUuid &) { return false; }
-    virtual QString MnemoName(const QUuid &) { return QString(); }
-    virtual QString MnemoComments(const QUuid &) { return QString(); }
-    virtual QString FullMnemoName(const QUuid &) { return QString(); }
-    virtual bool MnemoExists(const QUuid &) { return false; }
-    virtual bool IsMnemoVisible(const QUuid &) { return false; }
-    // The GUID of the loaded mnemo that is this widget; null for any other.
-    virtual QUuid LoadedMnemoID(QWidget *) { return QUuid(); }
-    virtual void TryShowMnemo(const QUuid &) {}
-    virtual QUuid PrevMnemo(const QUuid &) { return QUuid(); }
-    virtual QUuid NextMnemo(const QUuid &) { return QUuid(); }
+    virtual bool SelectMnemo(QUuid &) = 0;
+    virtual QString MnemoName(const QUuid &) = 0;
+    virtual QString MnemoComments(const QUuid &) = 0;
+    virtual QString FullMnemoName(const QUuid &) = 0;
+    virtual bool MnemoExists(const QUuid &) = 0;
+    virtual bool IsMnemoVisible(const QUuid &) = 0;
+    virtual void TryShowMnemo(const QUuid &) = 0;
+    virtual QUuid PrevMnemo(const QUuid &) = 0;
+    virtual QUuid NextMnemo(const QUuid &) = 0;
     // Owned by the mnemo; nullptr when the mnemo is not in the list.
-    virtual TParamAddrList *MnParamAddrList(const QUuid &) { return nullptr; }
-    virtual bool IsPopUpMnemo(const QUuid &) { return false; }
-    virtual void ClosePopUpMnemo(const QUuid &) {}
-    virtual void CloseAllPopUpMnemosExcept(const QUuid &) {}
-    // True when owner is the mnemo whose file is being loaded right now.
-    virtual bool IsLoadingMnemo(QObject *) { return false; }
-    virtual void AddMnemoLoadError(QObject *, const QString &) {}
-    // The GUID of the placed object of control in its owner mnemo's list.
-    virtual bool MnemoObjectGUID(QWidget *, QUuid &) { return false; }
-    // History playback of the current mnemo.
-    virtual bool StartMnemoPlayback() { return false; }
-    virtual void StopMnemoPlayback() {}
-    virtual void SetMnemoPlaybackDateTime(TDateTime) {}
+    virtual TParamAddrList *MnParamAddrList(const QUuid &) = 0;
+    virtual bool IsPopUpMnemo(const QUuid &) = 0;
+    virtual void ClosePopUpMnemo(const QUuid &) = 0;
+    virtual void CloseAllPopUpMnemosExcept(const QUuid &) = 0;
 
     // Shared dialogs; each answers true on OK.
-    virtual bool RunColorDialog(quint32 &) { return false; }
-    virtual bool RunFontDialog(QFont &, bool /*effects*/) { return false; }
+    virtual bool RunColorDialog(quint32 &) = 0;
+    virtual bool RunFontDialog(QFont &, bool /*effects*/) = 0;
     // On OK dialog.FileName holds the choice.
-    virtual bool RunOpenDialog(THostOpenDialog &, bool /*picture*/) { return false; }
+    virtual bool RunOpenDialog(THostOpenDialog &, bool /*picture*/) = 0;
     // The passport selection window: filter 0 any, 1 analog, 2 discrete.
     virtual bool RunPasspSelection(std::uint8_t /*typeFilter*/, const TPasspHead & /*current*/,
-                                   bool /*multiSelect*/, QList<TPasspHead> & /*selected*/)
-    {
-        return false;
-    }
+                                   bool /*multiSelect*/, QList<TPasspHead> & /*selected*/) = 0;
     // The passport information window (only one at a time).
-    virtual void ShowPasspInfoWindow(const TPasspHead &, int /*x*/, int /*y*/) {}
-    virtual void ClosePasspInfoWindow() {}
+    virtual void ShowPasspInfoWindow(const TPasspHead &, int /*x*/, int /*y*/) = 0;
+    virtual void ClosePasspInfoWindow() = 0;
 
     // Extension packages.
-    virtual void NotifyExtensions(int /*code*/) {}
-    virtual bool HasAlarmProvider() { return false; }
-    virtual bool GetAlarm(const TPasspHead &, TAlarmState &) { return false; }
-    virtual int SwitchAlarmCheckBack(const TPasspHead &) { return 0; }
-    virtual int CheckBackAlarm(const TPasspHead &, int) { return 0; }
-    virtual bool CanShowTrend() { return false; }
-    virtual void ShowTrends(const TPasspHeadArray &, int, int, int) {}
+    virtual void NotifyExtensions(int /*code*/) = 0;
+    virtual bool HasAlarmProvider() = 0;
+    virtual bool GetAlarm(const TPasspHead &, TAlarmState &) = 0;
+    virtual int SwitchAlarmCheckBack(const TPasspHead &) = 0;
+    virtual int CheckBackAlarm(const TPasspHead &, int) = 0;
+    virtual bool CanShowTrend() = 0;
+    virtual void ShowTrends(const TPasspHeadArray &, int, int, int) = 0;
 
     // The passport value write: the result text, "OK" for success. pump, when
     // set, processes pending window messages while the write waits.
     virtual QString WritePasspValue(TPassp &, int /*timeoutMs*/,
-                                    const std::function<void()> & /*pump*/)
+                                    const std::function<void()> & /*pump*/) = 0;
+};
+
+// Harmless answers for tests and for a host with no program around it (no
+// mnemo, no dialog shown, no provider); tests override what they look at.
+class TNullHostEnvironment : public THostEnvironment
+{
+public:
+    bool AdjustMode() override { return false; }
+    int PollingPeriod() override { return 1000; }
+    int ControlTimeout() override { return 5000; }
+    THostAlarmColors AlarmColors() override { return {}; }
+    void *CriticalSection() override { return nullptr; }
+    void RebootOnExit() override {}
+    void PrintActiveMnemo() override {}
+    QWidget *BottomDockSite() override { return nullptr; }
+    QWidget *TopDockSite() override { return nullptr; }
+    QDomDocument *ViewSettings() override { return nullptr; }
+    int LocalStationID() override { return 0; }
+    void FillStationList(QStringList &) override {}
+    bool SelectMnemo(QUuid &) override { return false; }
+    QString MnemoName(const QUuid &) override { return QString(); }
+    QString MnemoComments(const QUuid &) override { return QString(); }
+    QString FullMnemoName(const QUuid &) override { return QString(); }
+    bool MnemoExists(const QUuid &) override { return false; }
+    bool IsMnemoVisible(const QUuid &) override { return false; }
+    void TryShowMnemo(const QUuid &) override {}
+    QUuid PrevMnemo(const QUuid &) override { return QUuid(); }
+    QUuid NextMnemo(const QUuid &) override { return QUuid(); }
+    TParamAddrList *MnParamAddrList(const QUuid &) override { return nullptr; }
+    bool IsPopUpMnemo(const QUuid &) override { return false; }
+    void ClosePopUpMnemo(const QUuid &) override {}
+    void CloseAllPopUpMnemosExcept(const QUuid &) override {}
+    bool RunColorDialog(quint32 &) override { return false; }
+    bool RunFontDialog(QFont &, bool /*effects*/) override { return false; }
+    bool RunOpenDialog(THostOpenDialog &, bool /*picture*/) override { return false; }
+    bool RunPasspSelection(std::uint8_t /*typeFilter*/, const TPasspHead & /*current*/,
+                           bool /*multiSelect*/, QList<TPasspHead> & /*selected*/) override
+    {
+        return false;
+    }
+    void ShowPasspInfoWindow(const TPasspHead &, int /*x*/, int /*y*/) override {}
+    void ClosePasspInfoWindow() override {}
+    void NotifyExtensions(int /*code*/) override {}
+    bool HasAlarmProvider() override { return false; }
+    bool GetAlarm(const TPasspHead &, TAlarmState &) override { return false; }
+    int SwitchAlarmCheckBack(const TPasspHead &) override { return 0; }
+    int CheckBackAlarm(const TPasspHead &, int) override { return 0; }
+    bool CanShowTrend() override { return false; }
+    void ShowTrends(const TPasspHeadArray &, int, int, int) override {}
+    QString WritePasspValue(TPassp &, int /*timeoutMs*/,
+                            const std::function<void()> & /*pump*/) override
     {
         return QStringLiteral("03h - Ошибка записи !");
     }

@@ -3,6 +3,7 @@
 #include "alertbinding.h"
 #include "errstrings.h"
 #include "hooks.h"
+#include "openproject.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
 #include "settings.h"
@@ -25,7 +26,7 @@ T_SXControl *g_host = nullptr;
 
 THostEnvironment &builtInEnvironment()
 {
-    static THostEnvironment env;
+    static TNullHostEnvironment env;
     return env;
 }
 
@@ -122,7 +123,7 @@ void T_SXControl::SetEnvironment(THostEnvironment *env)
 
 void T_SXControl::freeRecords()
 {
-    m_records.clear();
+    m_records.Clear();
 }
 
 // ---- host polling group ----
@@ -133,26 +134,15 @@ PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
         return nullptr;
     try {
         if (m_pollHandle < 0) {
-            const int handle = CreatePollingGroup(
-                m_env->PollingPeriod(), reinterpret_cast<quintptr>(&m_newData), nullptr,
-                [](quintptr userData) { *reinterpret_cast<bool *>(userData) = true; });
+            const int handle = CreatePollingGroup(m_env->PollingPeriod(), 0, nullptr,
+                                                  [this](quintptr) { m_newData = true; });
             if (handle < 0)
                 return nullptr;
             m_pollHandle = handle;
             StartPollingGroup(m_pollHandle);
         }
-        // Same passport means all five bytes: a number is unique only within its group.
-        for (const auto &record : m_records)
-            if (record->Head == Head)
-                return record.get();
-        auto record = std::make_unique<TPassp>(); // value-initialised: all bytes 0
-        record->Head = Head;
-        record->State = PasspStateNotPolled;
-        TPassp *p = record.get();
-        m_records.push_back(std::move(record));
-        // A passport the store lacks stays in Records unpolled (state 40).
-        AddParamToPollingGroup(m_pollHandle, p);
-        return p;
+        // A passport the store lacks stays in the set unpolled (state 40).
+        return m_records.Register(PollingGroups(), m_pollHandle, Head).Record;
     } catch (...) {
         return nullptr;
     }
@@ -160,14 +150,10 @@ PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
 
 bool T_SXControl::GetPasspState(const TPassp *P, TPassp &Passp)
 {
-    if (m_env->AdjustMode() || !P)
+    if (m_env->AdjustMode() || !P || !m_records.Contains(P))
         return false;
-    for (const auto &record : m_records)
-        if (record.get() == P) {
-            Passp = *P;
-            return true;
-        }
-    return false;
+    Passp = *P;
+    return true;
 }
 
 void T_SXControl::PollTimerTick()
@@ -269,10 +255,9 @@ bool T_SXControl::DoWritePassport(PPassp Passp, QString &ErrText, bool Pump, boo
                           QString::number(Passp->Head.passpID()) + QLatin1Char(')');
     const QString user = RightsGetUserName();
     if (ok) {
-        int fast = -1, normal = -1;
-        if (m_env->HasCurrentMnemo() && m_env->CurrentMnemoPollGroups(fast, normal)) {
-            RefreshGroupStub(fast);
-            RefreshGroupStub(normal);
+        if (const TMnemo *current = OpenProject().Current) {
+            RefreshGroupStub(current->FastGroup());
+            RefreshGroupStub(current->NormalGroup());
         }
         JournalAddEvent(EventGroup(EventGroupControl),
                         QStringLiteral("В паспорт ") + quote + info.Cipher + quote +
@@ -556,7 +541,7 @@ bool T_SXControl::MnemoExists(const QUuid &ID)
 void T_SXControl::ParentMnemoID(QWidget *Control, QUuid &ID)
 {
     QWidget *parent = Control ? Control->parentWidget() : nullptr;
-    ID = parent ? m_env->LoadedMnemoID(parent) : QUuid();
+    ID = OpenProject().LoadedMnemoID(parent);
 }
 
 void T_SXControl::GoToMnemo(const QUuid &ID)
@@ -574,7 +559,7 @@ void T_SXControl::GetNextMnemo(const QUuid &ID, QUuid &NextID)
 
 void T_SXControl::GetCurrentMnemoID(QUuid &ID)
 {
-    ID = m_env->HasCurrentMnemo() ? m_env->CurrentMnemoID() : QUuid();
+    ID = OpenProject().Current ? OpenProject().Current->ID() : QUuid();
 }
 
 TParamAddrList *T_SXControl::GetMnParamAddrList(const QUuid &ID)
@@ -605,41 +590,34 @@ bool T_SXControl::IsMnemoVisible(const QUuid &ID)
 
 bool T_SXControl::IsMnemoLoading(QWidget *Control)
 {
-    QObject *owner = Control ? Control->parent() : nullptr;
-    return owner && m_env->IsLoadingMnemo(owner);
+    return OpenProject().IsLoadingControl(Control);
 }
 
 bool T_SXControl::AddMnemoLoadError(QWidget *Control, const QString &Text)
 {
-    if (!IsMnemoLoading(Control))
-        return false;
-    m_env->AddMnemoLoadError(Control->parent(), Text);
-    return true;
+    return OpenProject().AddLoadError(Control, Text);
 }
 
 void T_SXControl::GetMnemoObjectGUID(QWidget *Control, QUuid &ID)
 {
-    QUuid found;
-    if (!Control || !Control->parent() || !m_env->MnemoObjectGUID(Control, found))
-        found = QUuid();
-    ID = found;
+    // The owning mnemo's list answers, also for a member of a hidden group.
+    ID = OpenProject().ObjectGUID(Control).value_or(QUuid());
 }
 
 // ---- project, settings, windows ----
 
 void T_SXControl::GetProjectFileName(QString &Name)
 {
-    Name = m_env->ProjectFileName();
+    Name = OpenProject().FileName;
 }
 void T_SXControl::GetProjectName(QString &Name)
 {
-    Name = m_env->ProjectName();
+    Name = OpenProject().Name;
 }
 
 void T_SXControl::GetProjectFolder(QString &Folder)
 {
-    const QString file = m_env->ProjectFileName();
-    Folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    Folder = OpenProject().Folder();
     if (!Folder.isEmpty() && !Folder.endsWith(QLatin1Char('/')))
         Folder += QLatin1Char('/');
 }
@@ -976,21 +954,23 @@ TDateTime T_SXControl::GetPlaybackDateTime()
 
 void T_SXControl::StartPlaybackMode()
 {
-    if (m_env->HasCurrentMnemo() && m_env->StartMnemoPlayback())
+    if (TMnemo *current = OpenProject().Current) {
+        current->SetPlayback(true);
         SetPlaybackMode(true);
+    }
 }
 
 void T_SXControl::StopPlaybackMode()
 {
-    if (m_env->HasCurrentMnemo())
-        m_env->StopMnemoPlayback();
+    if (TMnemo *current = OpenProject().Current)
+        current->SetPlayback(false);
     SetPlaybackMode(false);
 }
 
 void T_SXControl::SetPlaybackDateTime(TDateTime DateTime)
 {
-    if (m_env->HasCurrentMnemo())
-        m_env->SetMnemoPlaybackDateTime(DateTime);
+    if (TMnemo *current = OpenProject().Current)
+        current->SetPlaybackTime(DateTime);
 }
 
 // ---- history database: there is none ----

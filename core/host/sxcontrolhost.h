@@ -5,6 +5,7 @@
 // with the same object and passes most calls on to the host environment.
 
 #include "hostenv.h"
+#include "passprecordset.h"
 #include "sxhostintf.h"
 
 #include <QTimer>
@@ -72,7 +73,7 @@ public:
 
     TAlertLink &AlertLink() const { return *m_alertLink; }
     int PollHandle() const { return m_pollHandle; }
-    int RecordCount() const { return int(m_records.size()); }
+    int RecordCount() const { return m_records.Count(); }
     bool NewData() const { return m_newData; }
     // One tick of the 10 ms poll timer.
     void PollTimerTick();
@@ -276,7 +277,7 @@ private:
     QTimer m_pollTimer;
     int m_pollHandle = -1;
     bool m_newData = false;
-    std::vector<std::unique_ptr<TPassp>> m_records;
+    TPasspRecordSet m_records;
     std::unique_ptr<TAlertLink> m_alertLink;
     THostEnvironment *m_env = nullptr;
     TDateTime m_playbackDateTime = 0;

@@ -118,24 +118,39 @@ void loadObjects(const QDomElement &controls, TMnemoFileData &data, TMnemoObject
     for (QDomElement c = controls.firstChildElement(); !c.isNull();
          c = c.nextSiblingElement(), ++index) {
         host.ShowStatus(QString::number(index));
-        try {
-            if (!c.hasAttribute(QStringLiteral("ClassID")))
-                throw TMnemoError(QStringLiteral("Не найден ClassID объекта"));
-            host.LoadObject(c, index);
-        } catch (const std::exception &e) {
+        // The element stays as stored and is written back in its place.
+        const auto keep = [&](const QString &why) {
             data.LoadErrors << QStringLiteral("Не удалось создать объект '") +
                                    mnxml::ChildText(c, QStringLiteral("Name")) +
-                                   QStringLiteral("' (") + ExceptionText(e) + QStringLiteral(")");
+                                   QStringLiteral("' (") + why + QStringLiteral(")");
             TKeptControl kept;
             kept.Element = data.KeptDocument.importNode(c, true).toElement();
             kept.Index = index;
             kept.ID = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
             data.KeptControls.append(kept);
+        };
+        try {
+            if (!c.hasAttribute(QStringLiteral("ClassID")))
+                throw TMnemoError(QStringLiteral("Не найден ClassID объекта"));
+            host.LoadObject(c, index);
+        } catch (...) {
+            keep(CurrentFaultText());
         }
     }
 }
 
 } // namespace
+
+QString CurrentFaultText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return ExceptionText(e);
+    } catch (...) {
+        return UnknownFaultText;
+    }
+}
 
 bool TMnemoFileData::IsKeptObject(const QUuid &id) const
 {

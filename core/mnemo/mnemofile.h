@@ -81,6 +81,12 @@ public:
     virtual void ShowStatus(const QString &text) { Q_UNUSED(text); }
 };
 
+// The text of a fault that carries none: an object threw something that is
+// no std::exception.
+inline const QString UnknownFaultText = QStringLiteral("Неизвестная ошибка");
+// Inside a catch block: the text of whatever is being handled.
+QString CurrentFaultText();
+
 // "<Name>.xml" of a mnemo: its GUID without braces.
 QString MnemoFileName(const QUuid &id);
 // The GUID a file name stands for: the name without extension, with or without

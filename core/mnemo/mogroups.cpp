@@ -31,6 +31,39 @@ int TMOGroupList::indexOf(const TMOGroup *group) const
     return -1;
 }
 
+TMOGroupMembers &TMOGroupMembers::operator=(const QList<QWidget *> &controls)
+{
+    m_controls.clear();
+    for (QWidget *c : controls)
+        m_controls.append(c);
+    return *this;
+}
+
+QList<QWidget *> TMOGroupMembers::Controls() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &c : m_controls)
+        if (c)
+            out.append(c.data());
+    return out;
+}
+
+bool TMOGroupMembers::contains(const QWidget *control) const
+{
+    return control && std::any_of(m_controls.begin(), m_controls.end(),
+                                  [&](const QPointer<QWidget> &c) { return c == control; });
+}
+
+void TMOGroupMembers::append(QWidget *control)
+{
+    m_controls.append(control);
+}
+
+void TMOGroupMembers::removeAll(const QWidget *control)
+{
+    m_controls.removeIf([&](const QPointer<QWidget> &c) { return !c || c == control; });
+}
+
 bool IsControlInGroup(const QWidget *control, const TMOGroup &group)
 {
     return control && group.Members.contains(control);
@@ -64,8 +97,9 @@ bool AnyGroupFullySelected(const TMOSelection &selection, const TMOGroupList &gr
 {
     for (int i = 0; i < groups.count(); ++i) {
         const TMOGroup &g = *groups.GetItem(i);
-        if (!g.Members.isEmpty() &&
-            std::all_of(g.Members.begin(), g.Members.end(),
+        const QList<QWidget *> members = g.Members.Controls();
+        if (!members.isEmpty() &&
+            std::all_of(members.begin(), members.end(),
                         [&](const QWidget *c) { return ControlIsSelected(c, selection); }))
             return true;
     }
@@ -119,7 +153,7 @@ void ClearMOGroupMarks(TMOGroupList &groups)
 void CalcMOGroupBounds(TMOGroup &group, const TMOGroupObjects &objects)
 {
     std::optional<QRectF> box;
-    for (const QWidget *c : group.Members) {
+    for (const QWidget *c : group.Members.Controls()) {
         const auto r = objects.BoundsOfControl(c);
         if (!r)
             continue;
@@ -165,7 +199,7 @@ void WriteMOGroup(const TMOGroup &group, QDomElement parent, const TMOGroupObjec
         c.setAttribute(QStringLiteral("ID"), sx::GuidToString(id));
         g.appendChild(c);
     };
-    for (const QWidget *c : group.Members)
+    for (const QWidget *c : group.Members.Controls())
         if (const auto id = objects.IDOfControl(c))
             member(*id);
     for (const QUuid &id : group.KeptMemberIDs)
@@ -325,7 +359,7 @@ bool MOGroupShown(const TMOGroup &group, bool adjustMode, const TPassp *record)
 
 void SetMOGroupMembersShown(const TMOGroup &group, QWidget *mnemo, bool shown)
 {
-    for (QWidget *c : group.Members) {
+    for (QWidget *c : group.Members.Controls()) {
         if (shown) {
             if (c->parentWidget() != mnemo)
                 c->setParent(mnemo);

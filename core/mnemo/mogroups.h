@@ -8,6 +8,7 @@
 
 #include <QDomElement>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -45,6 +46,31 @@ enum : std::uint8_t {
     GroupVisibleOnError = 2,  // "ошибке"
 };
 
+// The controls of a group, each one watched: a control freed anywhere drops
+// out of the group instead of being left behind dangling.
+class TMOGroupMembers
+{
+public:
+    TMOGroupMembers() = default;
+    TMOGroupMembers &operator=(const QList<QWidget *> &controls);
+
+    // The members still alive, in order.
+    QList<QWidget *> Controls() const;
+    bool isEmpty() const { return Controls().isEmpty(); }
+    bool contains(const QWidget *control) const;
+    void append(QWidget *control);
+    void removeAll(const QWidget *control);
+    void clear() { m_controls.clear(); }
+
+    friend bool operator==(const TMOGroupMembers &a, const QList<QWidget *> &b)
+    {
+        return a.Controls() == b;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_controls;
+};
+
 class TMOGroup
 {
 public:
@@ -52,7 +78,7 @@ public:
 
     QString Name;
     QUuid ID;
-    QList<QWidget *> Members; // not owned
+    TMOGroupMembers Members; // not owned
     // Members whose objects are kept as stored elements; written back with the group.
     QList<QUuid> KeptMemberIDs;
     bool Marked = false;

@@ -57,3 +57,26 @@ void TUndoList::Clear()
     m_trimmed = false;
     m_unrecorded = false;
 }
+
+TUndoRecording::TUndoRecording(TUndoList &list, TUndoKind kind, const QString &caption,
+                               const QString &elementName)
+    : m_list(list), m_step(std::make_unique<TUndo>())
+{
+    m_step->Kind = kind;
+    m_step->Caption = caption;
+    m_step->Node = list.document().createElement(elementName);
+    list.root().appendChild(m_step->Node);
+}
+
+TUndoRecording::~TUndoRecording()
+{
+    if (m_step && m_step->Node.parentNode() == m_list.root())
+        m_list.root().removeChild(m_step->Node);
+}
+
+bool TUndoRecording::Commit()
+{
+    if (!m_step)
+        return false;
+    return m_list.AddUndo(std::move(m_step));
+}

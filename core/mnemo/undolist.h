@@ -12,9 +12,20 @@
 #include <memory>
 #include <vector>
 
+// What a step did; the numbers are those the replay reads.
+enum class TUndoKind : std::uint8_t {
+    ObjectProperties = 0, // properties of one object
+    Properties = 1,       // passport or property changes of several objects
+    Deletion = 2,
+    Insertion = 3,
+    Geometry = 4, // move and resize, alignment
+    Grouping = 5, // grouping or ungrouping
+    ZOrder = 6,
+};
+
 struct TUndo
 {
-    std::uint8_t Kind = 0; // 0..6, what was done
+    TUndoKind Kind = TUndoKind::ObjectProperties;
     QString Caption;
     QDomElement Node; // the step's element in the list's document
 };
@@ -67,4 +78,26 @@ private:
     std::vector<std::unique_ptr<TUndo>> m_steps;
     bool m_trimmed = false;
     bool m_unrecorded = false;
+};
+
+// Records one step: the step's element is made under the list's root at
+// once, the caller fills it, and Commit() adds the step. A recording that is
+// not committed (the command failed or threw) leaves no element behind.
+class TUndoRecording
+{
+public:
+    TUndoRecording(TUndoList &list, TUndoKind kind, const QString &caption,
+                   const QString &elementName);
+    ~TUndoRecording();
+    TUndoRecording(const TUndoRecording &) = delete;
+    TUndoRecording &operator=(const TUndoRecording &) = delete;
+
+    QDomDocument &document() { return m_list.document(); }
+    QDomElement element() const { return m_step ? m_step->Node : QDomElement(); }
+    // Adds the step through TUndoList::AddUndo; its result.
+    bool Commit();
+
+private:
+    TUndoList &m_list;
+    std::unique_ptr<TUndo> m_step;
 };

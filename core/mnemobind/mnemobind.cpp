@@ -1,46 +1,10 @@
 #include "mnemobind.h"
 
 #include "mnemoxml.h"
+#include "openproject.h"
 #include "sxutils.h"
 
 namespace scopix {
-
-namespace {
-
-void CopyInterfaces(const TMnemoObject &o, TMOInterfaces &intf)
-{
-    intf.Resize = o.MOResize;
-    intf.Adjust = o.MOAdjust;
-    intf.Scale = o.MOScale;
-    intf.ShowHide = o.MOMnemoShowHide;
-    intf.Passp = o.MOPassp;
-    intf.PollingControl = o.MOPollingGroupsControl;
-    intf.Alarms = o.MOAlarms;
-    intf.Print = o.MOPrint;
-    intf.Playback = o.MOPlayback;
-}
-
-TMnemo *g_loading = nullptr;
-
-// Marks the mnemo as being loaded for one object, whatever the object throws.
-class LoadingScope
-{
-public:
-    explicit LoadingScope(TMnemo &mnemo) : m_previous(g_loading) { g_loading = &mnemo; }
-    ~LoadingScope() { g_loading = m_previous; }
-    LoadingScope(const LoadingScope &) = delete;
-    LoadingScope &operator=(const LoadingScope &) = delete;
-
-private:
-    TMnemo *m_previous;
-};
-
-} // namespace
-
-TMnemo *MnemoBeingLoaded()
-{
-    return g_loading;
-}
 
 TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
 {
@@ -74,13 +38,9 @@ TMnemoObjectItem::TMnemoObjectItem(TMOClass &cls, TMnemo &mnemo,
     : m_mnemo(&mnemo), m_boundsChanged(std::move(boundsChanged)),
       m_object(std::make_unique<TMnemoObject>(cls, static_cast<TMnemoObjectOwner *>(this)))
 {
-    CopyInterfaces(*m_object, m_intf);
 }
 
-TMnemoObjectItem::~TMnemoObjectItem()
-{
-    m_intf = TMOInterfaces();
-}
+TMnemoObjectItem::~TMnemoObjectItem() = default;
 
 QRectF TMnemoObjectItem::Bounds() const
 {
@@ -93,12 +53,6 @@ void TMnemoObjectItem::SetBounds(const QRectF &bounds)
     m_object->Top = bounds.top();
     m_object->Width = bounds.width();
     m_object->Height = bounds.height();
-}
-
-TMnemoObject *TMnemoObjectItem::ObjectOf(const TMnemoItem *item)
-{
-    const auto *own = dynamic_cast<const TMnemoObjectItem *>(item);
-    return own ? own->m_object.get() : nullptr;
 }
 
 double TMnemoObjectItem::MnemoScale() const
@@ -125,7 +79,6 @@ std::unique_ptr<TMnemoItem> TMOClassFactory::LoadObject(const QDomElement &contr
                                                         TMnemo &mnemo)
 {
     Q_UNUSED(index);
-    const LoadingScope loading(mnemo);
     TMOClass &cls = AcquireStoredClass(control, m_classes);
     std::unique_ptr<TMnemoObjectItem> item;
     try {
@@ -249,6 +202,7 @@ TMnemoEnv ProgramMnemoEnv(TMnemoShell &shell, TPlaybackWorkerFactory playback)
     env.Factory = &ProgramMnemoObjectFactory();
     env.Polling = nullptr;
     env.PlaybackWorkers = std::move(playback);
+    env.LoadMark = &OpenProject().LoadMark();
     return env;
 }
 

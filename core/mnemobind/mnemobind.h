@@ -42,7 +42,7 @@ public:
     TMnemoObject &Object() const { return *m_object; }
 
     QWidget *Control() const override { return m_object->Control(); }
-    const TMOInterfaces &Intf() const override { return m_intf; }
+    const TMOInterfaces &Intf() const override { return m_object->Intf(); }
     QUuid ID() const override { return m_object->ID; }
     QString Name() const override { return m_object->Name; }
     void SetName(const QString &name) override { m_object->Name = name; }
@@ -50,9 +50,6 @@ public:
     void SetBounds(const QRectF &bounds) override;
     void SetScale(double scale) override { m_object->SetScale(scale); }
     bool SaveToXML(QDomElement parent) override { return m_object->SaveToXML(parent); }
-
-    // The placed object behind a mnemo's item; nullptr for other items.
-    static TMnemoObject *ObjectOf(const TMnemoItem *item);
 
 private:
     QWidget *ObjectsParent() override { return m_mnemo; }
@@ -62,7 +59,6 @@ private:
     QPointer<TMnemo> m_mnemo;
     std::function<void()> m_boundsChanged;
     std::unique_ptr<TMnemoObject> m_object;
-    TMOInterfaces m_intf;
 };
 
 // Placed objects from the class list and the packages behind it.
@@ -127,14 +123,11 @@ private:
     TMnemoObjectList m_objects;
 };
 
-// The mnemo whose stored object the factory is creating and reading right now
-// (the host's load-error service asks); nullptr at any other time.
-TMnemo *MnemoBeingLoaded();
-
 // The program's factory over the working class list, for every mnemo.
 TMOClassFactory &ProgramMnemoObjectFactory();
 // What every mnemo of the project shares: the shell given, the program's
-// factory, the program's polling groups and the playback workers given.
+// factory, the program's polling groups, the playback workers given and the
+// open project's load mark.
 TMnemoEnv ProgramMnemoEnv(TMnemoShell &shell, TPlaybackWorkerFactory playback = {});
 
 } // namespace scopix

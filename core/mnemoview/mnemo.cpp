@@ -3,6 +3,7 @@
 #include "cursors.h"
 #include "messages.h"
 #include "mnemoxml.h"
+#include "packageabi.h"
 #include "pollinggroups.h"
 #include "settings.h"
 #include "sxutils.h"
@@ -21,25 +22,9 @@ namespace {
 
 TPassp g_placeholder{};
 
-quint64 headKey(const TPasspHead &head)
-{
-    quint64 key = 0;
-    std::memcpy(&key, &head, sizeof head);
-    return key;
-}
-
 QString exceptionMessage(const std::exception &e)
 {
     return ExceptionText(e);
-}
-
-// Runs f, swallowing whatever an object throws: one object's fault stays its own.
-template <class F> void guarded(F &&f) noexcept
-{
-    try {
-        f();
-    } catch (...) {
-    }
 }
 
 class BusyScope
@@ -52,8 +37,6 @@ private:
     TMnemoShell &m_shell;
 };
 
-const QString StatusNotYetPolled = QStringLiteral("Параметр еще не опрошен");
-
 } // namespace
 
 const TPassp *ParamAddrPlaceholder()
@@ -61,37 +44,32 @@ const TPassp *ParamAddrPlaceholder()
     return &g_placeholder;
 }
 
-void TMOInterfaces::Query(QWidget *control)
-{
-    Resize = queryInterface<IMOResize>(control);
-    Adjust = queryInterface<IMOAdjust>(control);
-    Scale = queryInterface<IMOScale>(control);
-    ShowHide = queryInterface<IMOMnemoShowHide>(control);
-    Passp = queryInterface<IMOPassp>(control);
-    PollingControl = queryInterface<IMOPollingGroupsControl>(control);
-    Alarms = queryInterface<IMOAlarms>(control);
-    Print = queryInterface<IMOPrint>(control);
-    Playback = queryInterface<IMOPlayback>(control);
-}
-
 // ---------------------------------------------------------------------------
 
 TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
-    : QWidget(parent), m_env(std::move(env))
+    : QWidget(parent), m_env(std::move(env)), m_doc(id),
+      m_polling([this]() -> TPollingGroupList & { return polling(); },
+                [this] { return shell().Options().PollingPeriod; })
 {
     Q_ASSERT(m_env.Shell);
-    m_data.ID = id;
+    m_doc.beginLoad = [this] {
+        if (m_env.Factory)
+            m_env.Factory->BeginLoad();
+    };
+    m_doc.loadObject = [this](const QDomElement &c, int index) { loadObject(c, index); };
+    m_doc.showStatus = [this](const QString &text) { shell().ShowStatus(text); };
+    m_doc.stackingOrder = [this] { return stackingOrder(); };
+    m_doc.onRemoving = [this](TMnemoItem &item) { m_polling.RemoveSubscriber(&item); };
     const QString folder = mnxml::EntryIgnoringCase(
         mnxml::EntryIgnoringCase(shell().Options().ProjectFolder, QStringLiteral("Scopix")),
         QStringLiteral("Mnemos"));
-    m_fileName = folder + QLatin1Char('/') + MnemoFileName(id);
+    m_doc.SetFileName(folder + QLatin1Char('/') + MnemoFileName(id));
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
-    m_refresh.setInterval(RefreshPeriod);
-    m_refresh.setTimerType(Qt::PreciseTimer);
-    connect(&m_refresh, &QTimer::timeout, this, &TMnemo::RefreshTick);
-    m_getPassp = [this](const TPassp *p, TPassp &d) { return GetPasspValue(p, d); };
-    m_getErrorText = [this](const TPassp *p) { return GetPasspErrorText(p); };
+    m_polling.onNormalData = [this] {
+        for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+            sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
+    };
 }
 
 TMnemo::~TMnemo()
@@ -101,8 +79,8 @@ TMnemo::~TMnemo()
     // A mnemo that never finished loading may still have groups polling its records.
     stopPlaybackWorker();
     releasePolling();
-    m_data.Groups.clear();
-    m_items.clear();
+    m_doc.Data().Groups.clear();
+    m_doc.ClearObjects();
 }
 
 TPollingGroupList &TMnemo::polling() const
@@ -110,107 +88,40 @@ TPollingGroupList &TMnemo::polling() const
     return m_env.Polling ? *m_env.Polling : PollingGroups();
 }
 
-TMnemoItem *TMnemo::ObjectByControl(const QWidget *control) const
+void TMnemo::RemoveObject(TMnemoItem *item)
 {
-    const auto it = m_byControl.find(control);
-    return it == m_byControl.end() ? nullptr : it->second;
-}
-
-TMnemoItem *TMnemo::ObjectByID(const QUuid &id) const
-{
-    for (const auto &item : m_items)
-        if (item->ID() == id)
-            return item.get();
-    return nullptr;
-}
-
-void TMnemo::appendItem(std::unique_ptr<TMnemoItem> item)
-{
-    m_byControl[item->Control()] = item.get();
-    m_items.push_back(std::move(item));
-}
-
-void TMnemo::removeItem(TMnemoItem *item)
-{
-    for (auto *list : {&m_normalSubscribers, &m_fastSubscribers})
-        list->erase(std::remove(list->begin(), list->end(), item), list->end());
-    m_normalSet.erase(item);
-    m_fastSet.erase(item);
-    m_byControl.erase(item->Control());
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto &p) { return p.get() == item; });
-    if (it != m_items.end())
-        m_items.erase(it);
+    m_doc.RemoveObject(item);
 }
 
 // --- passports and polling --------------------------------------------------
 
 TPassp *TMnemo::RegisterPassp(const TPasspHead &head, bool fast)
 {
-    try {
-        int &handle = fast ? m_fastGroup : m_normalGroup;
-        if (handle < 0) {
-            const int period = fast ? FastPollingPeriod : shell().Options().PollingPeriod;
-            handle = polling().CreatePollingGroup(period, 0, {},
-                                                  [this, fast](quintptr) { SetNewData(fast); });
-            if (handle < 0)
-                return nullptr;
-        }
-        TPassp *record;
-        const quint64 key = headKey(head);
-        const auto it = m_recordByHead.find(key);
-        if (it != m_recordByHead.end()) {
-            record = it->second;
-        } else {
-            auto fresh = std::make_unique<TPassp>();
-            fresh->Head = head;
-            fresh->State = PasspStateNotPolled;
-            record = fresh.get();
-            m_records.push_back(std::move(fresh));
-            m_recordByHead.emplace(key, record);
-            m_recordSet.insert(record);
-        }
-        // The group marks the record "no connection" until its first poll.
-        polling().AddParamToPollingGroup(handle, record);
-        if (m_binding) {
-            auto &set = fast ? m_fastSet : m_normalSet;
-            if (set.insert(m_binding).second)
-                (fast ? m_fastSubscribers : m_normalSubscribers).push_back(m_binding);
-        }
-        return record;
-    } catch (...) {
-        return nullptr;
-    }
+    return m_polling.Register(head, fast).Record;
 }
 
 bool TMnemo::GetPasspValue(const TPassp *record, TPassp &destination) const
 {
-    if (!record || !m_recordSet.count(record))
-        return false;
-    std::memcpy(&destination, record, sizeof(TPassp));
-    return true;
+    return m_polling.GetValue(record, destination);
 }
 
 QString TMnemo::GetPasspErrorText(const TPassp *record) const
 {
-    if (!record || !m_recordSet.count(record))
-        return QStringLiteral("Ошибка!");
-    if (record->State == PasspStateNotPolled)
-        return StatusNotYetPolled;
-    return GetPasspStateText(record);
+    return m_polling.ErrorText(record);
 }
 
 TPassp *TMnemo::CollectParamAddr(const TPasspHead &head)
 {
     // Every byte of the head counts: passports of two groups are two passports.
     bool present = false;
-    for (int i = 0; i < m_data.ParamList.Count() && !present; ++i) {
-        const TParamAddr &a = m_data.ParamList.GetItem(i);
+    for (int i = 0; i < m_doc.Data().ParamList.Count() && !present; ++i) {
+        const TParamAddr &a = m_doc.Data().ParamList.GetItem(i);
         present = a.StationID == head.StationID && a.PasspType == head.PasspType &&
                   a.GroupID == head.GroupID && a.PasspID == head.passpID();
     }
     if (!present)
-        m_data.ParamList.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
+        m_doc.Data().ParamList.AddParamAddr(head.StationID, head.PasspType, head.GroupID,
+                                            head.passpID());
     return &g_placeholder;
 }
 
@@ -218,15 +129,15 @@ void TMnemo::RebuildParamList()
 {
     if (m_loadAge <= 0)
         return;
-    m_data.ParamList.Clear();
+    m_doc.Data().ParamList.Clear();
     const TAddPasspFunc collect = [this](const TPasspHead &h, TPasGroup) {
         return CollectParamAddr(h);
     };
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPassp *p = item->Intf().Passp)
-            guarded([&] { p->AddAllPasspsToGroups(collect); });
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        BindMOGroup(*m_data.Groups.GetItem(i), collect);
+            sx::Guarded([&] { p->AddAllPasspsToGroups(collect); });
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        BindMOGroup(*m_doc.Data().Groups.GetItem(i), collect);
 }
 
 void TMnemo::registerObjectPassports(TMnemoItem &item)
@@ -236,27 +147,30 @@ void TMnemo::registerObjectPassports(TMnemoItem &item)
         return;
     struct Binding
     {
-        TMnemoItem *&slot;
-        ~Binding() { slot = nullptr; }
-    } binding{m_binding};
-    m_binding = &item;
+        TMnemoPolling &polling;
+        ~Binding() { polling.SetBinding(nullptr); }
+    } binding{m_polling};
+    m_polling.SetBinding(&item);
     p->AddAllPasspsToGroups(
         [this](const TPasspHead &h, TPasGroup group) { return RegisterPassp(h, group != 0); });
 }
 
 void TMnemo::bindGroups()
 {
-    const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) {
-        return RegisterPassp(h, false);
+    // A record its polling group refused never gets data: the group reads it
+    // as missing, an error state, rather than as a value not polled yet.
+    const TRegisterPassp reg = [this](const TPasspHead &h, TPasGroup) -> TPassp * {
+        const TPasspRecordSet::TRegistration r = m_polling.Register(h, false);
+        return r.Polled ? r.Record : nullptr;
     };
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        BindMOGroup(*m_data.Groups.GetItem(i), reg);
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        BindMOGroup(*m_doc.Data().Groups.GetItem(i), reg);
 }
 
 void TMnemo::applyGroupVisibility(bool adjust)
 {
-    for (int i = 0; i < m_data.Groups.count(); ++i) {
-        const TMOGroup &g = *m_data.Groups.GetItem(i);
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i) {
+        const TMOGroup &g = *m_doc.Data().Groups.GetItem(i);
         if (adjust)
             ApplyHideInDesign(g, this);
         else
@@ -264,84 +178,39 @@ void TMnemo::applyGroupVisibility(bool adjust)
     }
 }
 
-void TMnemo::startPolling()
-{
-    if (m_fastGroup >= 0)
-        polling().StartPollingGroup(m_fastGroup);
-    if (m_normalGroup >= 0)
-        polling().StartPollingGroup(m_normalGroup);
-    m_refresh.start();
-}
-
 void TMnemo::freeRecords()
 {
-    for (int i = 0; i < m_data.Groups.count(); ++i)
-        m_data.Groups.GetItem(i)->Record = nullptr;
-    m_recordByHead.clear();
-    m_recordSet.clear();
-    m_records.clear();
-}
-
-void TMnemo::clearSubscribers()
-{
-    m_normalSubscribers.clear();
-    m_fastSubscribers.clear();
-    m_normalSet.clear();
-    m_fastSet.clear();
+    for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
+        m_doc.Data().Groups.GetItem(i)->Record = nullptr;
 }
 
 void TMnemo::releasePolling()
 {
-    m_refresh.stop();
-    for (int *handle : {&m_fastGroup, &m_normalGroup}) {
-        if (*handle >= 0)
-            polling().FreePollingGroup(*handle);
-        *handle = -1;
-    }
-    clearSubscribers();
     freeRecords();
+    m_polling.Release();
 }
 
 std::vector<TPassp *> TMnemo::Records() const
 {
-    std::vector<TPassp *> out;
-    out.reserve(m_records.size());
-    for (const auto &r : m_records)
-        out.push_back(r.get());
-    return out;
+    return m_polling.Records();
 }
 
 void TMnemo::RefreshTick()
 {
-    if (m_fastNew.exchange(false)) {
-        for (TMnemoItem *sub : m_fastSubscribers)
-            guarded([&] { sub->Intf().Passp->PasspsChanged(1, m_getPassp, m_getErrorText); });
-    }
-    if (m_normalNew.exchange(false)) {
-        for (int i = 0; i < m_data.Groups.count(); ++i)
-            guarded([&] { UpdateMOGroupVisibility(*m_data.Groups.GetItem(i), this); });
-        for (TMnemoItem *sub : m_normalSubscribers)
-            guarded([&] { sub->Intf().Passp->PasspsChanged(0, m_getPassp, m_getErrorText); });
-    }
+    m_polling.Tick();
 }
 
 void TMnemo::UpdateAlarms()
 {
     const TGetAlarmFunc alarm = shell().AlarmRoutine();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOAlarms *a = item->Intf().Alarms)
-            guarded([&] { a->CheckAlarms(alarm); });
+            sx::Guarded([&] { a->CheckAlarms(alarm); });
 }
 
 // --- loading: the mnemo file's object host ------------------------------------
 
-void TMnemo::BeginLoadObjects()
-{
-    if (m_env.Factory)
-        m_env.Factory->BeginLoad();
-}
-
-void TMnemo::LoadObject(const QDomElement &control, int index)
+void TMnemo::loadObject(const QDomElement &control, int index)
 {
     if (!m_env.Factory)
         throw TMnemoError(QStringLiteral("Нет списка классов"));
@@ -352,7 +221,7 @@ void TMnemo::LoadObject(const QDomElement &control, int index)
     QWidget *c = item->Control();
     c->setObjectName(QString::fromLatin1(c->metaObject()->className()).mid(1) +
                      QString::number(index));
-    appendItem(std::move(loaded));
+    m_doc.AddObject(std::move(loaded));
     try {
         if (!m_loadedMode)
             registerObjectPassports(*item);
@@ -364,57 +233,20 @@ void TMnemo::LoadObject(const QDomElement &control, int index)
         }
     } catch (...) {
         // The file keeps the element; the half-made object must not stay.
-        removeItem(item);
+        m_doc.RemoveObject(item);
         throw;
     }
 }
 
-void TMnemo::SaveObjects(QDomElement controls)
+std::vector<TMnemoItem *> TMnemo::stackingOrder() const
 {
-    for (const auto &item : m_items)
-        item->Marked = false;
-    int index = 0;
-    // The panel's stacking order, bottom-most first.
+    std::vector<TMnemoItem *> order;
     for (QObject *child : children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        TMnemoItem *item = w ? ObjectByControl(w) : nullptr;
-        if (!item || item->Marked)
-            continue;
-        item->Marked = true;
-        shell().ShowStatus(QString::number(index++) + QStringLiteral("..."));
-        item->SaveToXML(controls);
+        if (TMnemoItem *item = w ? ObjectByControl(w) : nullptr)
+            order.push_back(item);
     }
-    // Members of hidden groups are detached; they follow in list order.
-    for (const auto &item : m_items)
-        if (!item->Marked) {
-            item->Marked = true;
-            item->SaveToXML(controls);
-        }
-}
-
-void TMnemo::ShowStatus(const QString &text)
-{
-    shell().ShowStatus(text);
-}
-
-QWidget *TMnemo::ControlByID(const QUuid &id) const
-{
-    TMnemoItem *item = ObjectByID(id);
-    return item ? item->Control() : nullptr;
-}
-
-std::optional<QUuid> TMnemo::IDOfControl(const QWidget *control) const
-{
-    if (TMnemoItem *item = ObjectByControl(control))
-        return item->ID();
-    return std::nullopt;
-}
-
-std::optional<QRectF> TMnemo::BoundsOfControl(const QWidget *control) const
-{
-    if (TMnemoItem *item = ObjectByControl(control))
-        return item->Bounds();
-    return std::nullopt;
+    return order;
 }
 
 // --- life cycle ---------------------------------------------------------------
@@ -448,7 +280,24 @@ bool TMnemo::ShowMnemo(bool hidden)
                           QStringLiteral("\"..."));
             UnloadMnemo();
             m_loadedMode = sh.AdjustMode();
-            if (!TMnemoFile::LoadMnemo(m_fileName, m_data, *this))
+            bool read;
+            {
+                // The mark stays whatever an object throws.
+                struct Mark
+                {
+                    TMnemoLoadMark *mark;
+                    TMnemo *previous;
+                    ~Mark()
+                    {
+                        if (mark)
+                            mark->Mnemo = previous;
+                    }
+                } mark{m_env.LoadMark, m_env.LoadMark ? m_env.LoadMark->Mnemo : nullptr};
+                if (mark.mark)
+                    mark.mark->Mnemo = this;
+                read = m_doc.Load();
+            }
+            if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
             bindGroups();
             applyGroupVisibility(m_loadedMode);
@@ -484,7 +333,7 @@ bool TMnemo::ShowMnemo(bool hidden)
             SetScale(1);
         }
 
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it)
             if (IMOMnemoShowHide *s = (*it)->Intf().ShowHide)
                 s->MnemoShowHide(true);
         if (!hidden)
@@ -498,18 +347,18 @@ bool TMnemo::ShowMnemo(bool hidden)
         sh.ShowStatus(QString());
         modeGlyph();
         if (!sh.AdjustMode()) {
-            startPolling();
+            m_polling.Start();
             if (!Header().PopUp)
                 sh.SetZoomMenu(Header().Scaleable);
             UpdateAlarms();
         }
-        if (!m_data.LoadErrors.isEmpty())
+        if (!m_doc.Data().LoadErrors.isEmpty())
             ShowLoadErrors();
         return true;
-    } catch (const std::exception &e) {
-        const QString text = exceptionMessage(e);
+    } catch (...) {
+        const QString text = CurrentFaultText();
         if (!text.isEmpty())
-            m_data.LoadErrors << text;
+            m_doc.Data().LoadErrors << text;
         hide();
         sh.ShowStatus(QStringLiteral("Не удалось загрузить мнемосхему '") + Header().Name +
                       QStringLiteral("'"));
@@ -520,8 +369,8 @@ bool TMnemo::ShowMnemo(bool hidden)
 
 void TMnemo::ShowLoadErrors()
 {
-    shell().ShowLoadErrors(*this, m_data.LoadErrors);
-    m_data.LoadErrors.clear();
+    shell().ShowLoadErrors(*this, m_doc.Data().LoadErrors);
+    m_doc.Data().LoadErrors.clear();
 }
 
 void TMnemo::HideMnemo()
@@ -530,7 +379,7 @@ void TMnemo::HideMnemo()
     const TMnemoHeader &h = Header();
     if (!isHidden() && scopix::Settings().StoreMnemoScalePos && !sh.Options().DefaultBestFit &&
         h.Scaleable && !h.PopUp) {
-        guarded([&] {
+        sx::Guarded([&] {
             QDomElement e = viewSettingsElement(true);
             if (e.isNull())
                 return;
@@ -546,7 +395,7 @@ void TMnemo::HideMnemo()
     sh.ClosePasspInfoWindow();
     hide();
     m_backBuffer = QImage();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOMnemoShowHide *s = item->Intf().ShowHide)
             s->MnemoShowHide(false);
     if (h.NeverStop)
@@ -554,23 +403,23 @@ void TMnemo::HideMnemo()
 
     // Every object is asked, so each one learns that the mnemo goes away.
     bool fastYes = true;
-    if (m_fastGroup >= 0) {
-        for (const auto &item : m_items)
+    if (m_polling.Handle(true) >= 0) {
+        for (const auto &item : m_doc.Objects())
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 fastYes = c->CanStopPollingGroup(true) && fastYes;
         if (fastYes)
-            polling().StopPollingGroup(m_fastGroup);
+            m_polling.StopGroup(true);
     }
     bool normalYes = true;
-    if (m_normalGroup >= 0) {
-        for (const auto &item : m_items)
+    if (m_polling.Handle(false) >= 0) {
+        for (const auto &item : m_doc.Objects())
             if (IMOPollingGroupsControl *c = item->Intf().PollingControl)
                 normalYes = c->CanStopPollingGroup(false) && normalYes;
         if (normalYes && fastYes)
-            polling().StopPollingGroup(m_normalGroup);
+            m_polling.StopGroup(false);
     }
     if (fastYes && normalYes)
-        m_refresh.stop();
+        m_polling.StopRefresh();
 }
 
 void TMnemo::UnloadMnemo()
@@ -579,16 +428,15 @@ void TMnemo::UnloadMnemo()
     stopPlaybackWorker();
     HideMnemo();
     m_picture = QImage();
-    m_data.Groups.clear();
-    clearSubscribers();
-    m_byControl.clear();
-    m_items.clear();
+    m_doc.Data().Groups.clear();
+    m_polling.Release();
+    m_doc.ClearObjects();
     releasePolling();
-    m_data.LoadErrors.clear();
-    m_data.KeptControls.clear();
+    m_doc.Data().LoadErrors.clear();
+    m_doc.Data().KeptControls.clear();
     // Stale steps would bring back objects whose IDs a reload hands out again.
-    m_undo.Clear();
-    m_modified = false;
+    m_doc.UndoList().Clear();
+    m_doc.SetModified(false);
     m_loadAge = -1;
 }
 
@@ -606,33 +454,25 @@ bool TMnemo::SetAdjustMode(bool adjust)
     }
     if (m_loadedMode != adjust) {
         if (adjust) {
-            if (m_worker) {
+            if (InPlayback()) {
                 stopPlaybackWorker();
-                for (const auto &item : m_items)
+                for (const auto &item : m_doc.Objects())
                     if (IMOPlayback *p = item->Intf().Playback)
-                        guarded([&] { p->PlaybackModeChanged(false); });
+                        sx::Guarded([&] { p->PlaybackModeChanged(false); });
             }
-            m_refresh.stop();
-            clearSubscribers();
-            for (int handle : {m_fastGroup, m_normalGroup})
-                if (handle >= 0) {
-                    polling().StopPollingGroup(handle);
-                    polling().ClearPollingGroup(handle);
-                }
             freeRecords();
-            m_fastNew = false;
-            m_normalNew = false;
+            m_polling.Clear();
         } else {
             RebuildParamList();
             // One object's fault must not leave the others without records.
-            for (const auto &item : m_items)
-                guarded([&] { registerObjectPassports(*item); });
+            for (const auto &item : m_doc.Objects())
+                sx::Guarded([&] { registerObjectPassports(*item); });
             bindGroups();
             if (current || Header().NeverStop)
-                startPolling();
+                m_polling.Start();
         }
         applyGroupVisibility(adjust);
-        for (const auto &item : m_items) {
+        for (const auto &item : m_doc.Objects()) {
             IMOAdjust *a = item->Intf().Adjust;
             if (!a)
                 continue;
@@ -641,11 +481,11 @@ bool TMnemo::SetAdjustMode(bool adjust)
                     a->SetAdjustMode();
                 else
                     a->SetWorkMode();
-            } catch (const std::exception &e) {
+            } catch (...) {
                 scopix::Ask(QStringLiteral("Ошибка !"),
                             item->Name() + QStringLiteral(" : ") +
                                 QStringLiteral("Exception при смене режима работы") +
-                                QStringLiteral("\n\r") + QStringLiteral("(") + exceptionMessage(e) +
+                                QStringLiteral("\n\r") + QStringLiteral("(") + CurrentFaultText() +
                                 QStringLiteral(")"),
                             QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical);
             }
@@ -667,9 +507,10 @@ void TMnemo::MakeObjectCaption(TMnemoItem &item, const QString &classCaption)
 {
     for (int n = 1;; ++n) {
         const QString name = classCaption + QLatin1Char(' ') + QString::number(n);
-        const bool taken = std::any_of(m_items.begin(), m_items.end(), [&](const auto &o) {
-            return o.get() != &item && o->Name().compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const bool taken =
+            std::any_of(m_doc.Objects().begin(), m_doc.Objects().end(), [&](const auto &o) {
+                return o.get() != &item && o->Name().compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (!taken) {
             item.SetName(name);
             return;
@@ -736,20 +577,15 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         }
 
         const QUuid id = item->ID();
-        appendItem(std::move(item));
-        QDomDocument &doc = m_undo.document();
-        QDomElement ins = doc.createElement(QStringLiteral("Ins"));
-        m_undo.root().appendChild(ins);
-        QDomElement control = doc.createElement(QStringLiteral("Control"));
-        ins.appendChild(control);
+        m_doc.AddObject(std::move(item));
+        TUndoRecording undo(m_doc.UndoList(), TUndoKind::Insertion,
+                            QStringLiteral("Вставка нового объекта"), QStringLiteral("Ins"));
+        QDomElement control = undo.document().createElement(QStringLiteral("Control"));
+        undo.element().appendChild(control);
         mnxml::AppendText(control, QStringLiteral("ID"), sx::GuidToString(id));
-        auto step = std::make_unique<TUndo>();
-        step->Kind = 3;
-        step->Caption = QStringLiteral("Вставка нового объекта");
-        step->Node = ins;
-        m_undo.AddUndo(std::move(step));
+        undo.Commit();
         sh.RefreshObjectsTree();
-        m_modified = true;
+        m_doc.SetModified(true);
         return true;
     } catch (const std::exception &e) {
         scopix::ShowError(QStringLiteral("Ошибка при создании объекта (") + exceptionMessage(e) +
@@ -766,10 +602,18 @@ bool TMnemo::SaveMnemo()
 {
     if (m_loadedMode)
         RebuildParamList();
-    if (!TMnemoFile::SaveMnemo(m_fileName, m_data, *this))
+    if (!m_doc.Save())
         return false;
-    m_modified = false;
-    m_undo.Clear();
+    shell().MnemoListChanged();
+    return true;
+}
+
+bool TMnemo::SaveHeader(bool newFile)
+{
+    RebuildParamList();
+    if (!TMnemoFile::SaveHeader(m_doc.FileName(), newFile, m_doc.Data()))
+        return false;
+    shell().MnemoListChanged();
     return true;
 }
 
@@ -777,39 +621,30 @@ bool TMnemo::SaveMnemo()
 
 void TMnemo::stopPlaybackWorker()
 {
-    if (!m_worker)
-        return;
-    m_worker->Terminate();
-    m_worker->SetTime(shell().PlaybackTime());
-    m_worker->Wait();
-    m_worker.reset();
+    if (InPlayback())
+        m_polling.StopWorker(shell().PlaybackTime());
 }
 
 void TMnemo::SetPlayback(bool on)
 {
     const TDateTime time = shell().PlaybackTime();
     if (on) {
-        for (int handle : {m_fastGroup, m_normalGroup})
-            if (handle >= 0)
-                polling().StopPollingGroup(handle);
-        m_fastNew = false;
-        m_normalNew = false;
-        if (!m_worker && m_env.PlaybackWorkers)
-            m_worker = m_env.PlaybackWorkers(*this);
-        if (m_worker)
-            m_worker->SetTime(time);
+        m_polling.StopGroup(true);
+        m_polling.StopGroup(false);
+        m_polling.ClearNewData();
+        if (!InPlayback() && m_env.PlaybackWorkers)
+            m_polling.SetWorker(m_env.PlaybackWorkers(*this));
+        if (TPlaybackWorker *w = m_polling.Worker())
+            w->SetTime(time);
     } else {
         stopPlaybackWorker();
-        for (const auto &r : m_records)
-            r->State = PasspStateNotPolled;
-        m_fastNew = true;
-        m_normalNew = true;
-        for (int handle : {m_fastGroup, m_normalGroup})
-            if (handle >= 0)
-                polling().StartPollingGroup(handle);
+        m_polling.MarkRecordsUnpolled();
+        m_polling.SetNewData(true);
+        m_polling.SetNewData(false);
+        m_polling.StartGroups();
     }
     UpdateAlarms();
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPlayback *p = item->Intf().Playback) {
             p->PlaybackModeChanged(on);
             p->PlaybackDateTimeChanged(time);
@@ -818,10 +653,11 @@ void TMnemo::SetPlayback(bool on)
 
 void TMnemo::SetPlaybackTime(TDateTime time)
 {
-    if (!m_worker)
+    TPlaybackWorker *worker = m_polling.Worker();
+    if (!worker)
         return;
-    m_worker->SetTime(time);
-    for (const auto &item : m_items)
+    worker->SetTime(time);
+    for (const auto &item : m_doc.Objects())
         if (IMOPlayback *p = item->Intf().Playback)
             p->PlaybackDateTimeChanged(time);
 }
@@ -869,7 +705,7 @@ bool TMnemo::RenderBackground()
         const TMnemoHeader &h = Header();
         const scopix::TSettings &set = scopix::Settings();
         m_backBuffer = QImage();
-        TBackgroundSpec spec;
+        TBackgroundLook spec;
         spec.Mnemo = QSize(h.Width, h.Height);
         spec.Scale = m_scale > 0 ? m_scale : 1;
         spec.Color = sx::ColorFromWin(quint32(h.BkColor));
@@ -901,7 +737,7 @@ void TMnemo::paintEvent(QPaintEvent *event)
 {
     if (m_paintSuspended)
         return;
-    guarded([&] {
+    sx::Guarded([&] {
         QPainter p(this);
         if (m_backBuffer.isNull())
             p.fillRect(event->rect(), sx::ColorFromWin(quint32(Header().BkColor)));
@@ -923,7 +759,7 @@ void TMnemo::SetScale(double scale)
 void TMnemo::placeObjects()
 {
     const double s = m_scale;
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+    for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it) {
         TMnemoItem &item = **it;
         const QRectF b = item.Bounds();
         item.Control()->move(sx::RoundHalfEven(b.left() * s), sx::RoundHalfEven(b.top() * s));
@@ -1027,10 +863,10 @@ void TMnemo::PaintToBitmap(QImage &target)
         ~After()
         {
             for (IMOPrint *p : told)
-                guarded([&] { p->AfterPrint(); });
+                sx::Guarded([&] { p->AfterPrint(); });
         }
     } after{told};
-    for (const auto &item : m_items)
+    for (const auto &item : m_doc.Objects())
         if (IMOPrint *p = item->Intf().Print) {
             told.push_back(p);
             p->BeforePrint();

@@ -5,7 +5,9 @@
 // a 10 ms timer hands to the objects, switched between run and adjust mode,
 // and drawn from a back buffer with zoom and panning.
 
+#include "mnemodocument.h"
 #include "mnemofile.h"
+#include "mnemopolling.h"
 #include "mnemoseams.h"
 #include "undolist.h"
 
@@ -21,6 +23,13 @@
 
 class TPollingGroupList;
 
+// Which mnemo of a project is reading its objects right now: set for the
+// whole object loop of loading (creation, passport registration, mode calls).
+struct TMnemoLoadMark
+{
+    TMnemo *Mnemo = nullptr;
+};
+
 // What every mnemo of a project shares.
 struct TMnemoEnv
 {
@@ -28,12 +37,10 @@ struct TMnemoEnv
     TMnemoObjectFactory *Factory = nullptr; // required to load or insert
     TPollingGroupList *Polling = nullptr;   // nullptr: the program's list
     TPlaybackWorkerFactory PlaybackWorkers;
+    TMnemoLoadMark *LoadMark = nullptr; // nullptr: nobody asks
 };
 
-constexpr int FastPollingPeriod = 20;
-constexpr int RefreshPeriod = 10;
-
-class TMnemo : public QWidget, private TMnemoObjectHost
+class TMnemo : public QWidget
 {
     Q_OBJECT
 public:
@@ -41,29 +48,37 @@ public:
     ~TMnemo() override;
 
     // <project folder>/Scopix/Mnemos/<GUID>.xml
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    QString FileName() const { return m_doc.FileName(); }
+    void SetFileName(const QString &fileName) { m_doc.SetFileName(fileName); }
 
-    TMnemoFileData &Data() { return m_data; }
-    const TMnemoHeader &Header() const { return m_data.Header; }
-    TMnemoHeader &Header() { return m_data.Header; }
-    QUuid ID() const { return m_data.ID; }
-    QStringList &LoadErrors() { return m_data.LoadErrors; }
-    TUndoList &UndoList() { return m_undo; }
-    TMOGroupList &Groups() { return m_data.Groups; }
+    // The document: what editing works on.
+    TMnemoDocument &Document() { return m_doc; }
+    TMnemoFileData &Data() { return m_doc.Data(); }
+    const TMnemoHeader &Header() const { return m_doc.Data().Header; }
+    TMnemoHeader &Header() { return m_doc.Data().Header; }
+    QUuid ID() const { return m_doc.ID(); }
+    QStringList &LoadErrors() { return m_doc.Data().LoadErrors; }
+    TUndoList &UndoList() { return m_doc.UndoList(); }
+    TMOGroupList &Groups() { return m_doc.Data().Groups; }
 
     double Scale() const { return m_scale; }
     int LoadAge() const { return m_loadAge; }
     void SetLoadAge(int age) { m_loadAge = age; }
     bool Loaded() const { return m_loadAge > 0; }
-    bool Modified() const { return m_modified; }
-    void SetModified(bool on) { m_modified = on; }
+    bool Modified() const { return m_doc.Modified(); }
+    void SetModified(bool on) { m_doc.SetModified(on); }
     bool LoadedMode() const { return m_loadedMode; }
 
-    int ObjectCount() const { return int(m_items.size()); }
-    TMnemoItem *Object(int index) const { return m_items.at(size_t(index)).get(); }
-    TMnemoItem *ObjectByControl(const QWidget *control) const;
-    TMnemoItem *ObjectByID(const QUuid &id) const;
+    int ObjectCount() const { return m_doc.ObjectCount(); }
+    TMnemoItem *Object(int index) const { return m_doc.Object(index); }
+    TMnemoItem *ObjectByControl(const QWidget *control) const
+    {
+        return m_doc.ObjectByControl(control);
+    }
+    TMnemoItem *ObjectByID(const QUuid &id) const { return m_doc.ObjectByID(id); }
+    // The one way an object leaves the mnemo: out of its groups, the polling
+    // subscribers and the lists, then freed with its control.
+    void RemoveObject(TMnemoItem *item);
 
     // Life cycle.
     bool ShowMnemo(bool hidden = false);
@@ -73,7 +88,11 @@ public:
     bool InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y);
     void MakeObjectCaption(TMnemoItem &item, const QString &classCaption);
     void MakeObjectName(QWidget *control, const QString &className);
+    // The whole file; the mnemo list is marked changed.
     bool SaveMnemo();
+    // Header and passport list only (into a new file when newFile); the mnemo
+    // list is marked changed.
+    bool SaveHeader(bool newFile);
     void ShowLoadErrors();
 
     // Passports and polling.
@@ -85,22 +104,23 @@ public:
     void UpdateAlarms();
     // One tick of the refresh timer.
     void RefreshTick();
-    bool RefreshTimerActive() const { return m_refresh.isActive(); }
-    int NormalGroup() const { return m_normalGroup; }
-    int FastGroup() const { return m_fastGroup; }
-    int RecordCount() const { return int(m_records.size()); }
+    bool RefreshTimerActive() const { return m_polling.RefreshActive(); }
+    int NormalGroup() const { return m_polling.Handle(false); }
+    int FastGroup() const { return m_polling.Handle(true); }
+    int RecordCount() const { return m_polling.RecordCount(); }
     const std::vector<TMnemoItem *> &Subscribers(bool fast) const
     {
-        return fast ? m_fastSubscribers : m_normalSubscribers;
+        return m_polling.Subscribers(fast);
     }
     // The polling groups' after-poll callback, and the playback worker's way in.
-    void SetNewData(bool fast) { (fast ? m_fastNew : m_normalNew).store(true); }
-    bool NewData(bool fast) const { return (fast ? m_fastNew : m_normalNew).load(); }
+    void SetNewData(bool fast) { m_polling.SetNewData(fast); }
+    bool NewData(bool fast) const { return m_polling.NewData(fast); }
+    TMnemoPolling &Polling() { return m_polling; }
 
     // Playback.
     void SetPlayback(bool on);
     void SetPlaybackTime(TDateTime time);
-    bool InPlayback() const { return m_worker != nullptr; }
+    bool InPlayback() const { return m_polling.Worker() != nullptr; }
     // Every record in registration order, for the playback worker.
     std::vector<TPassp *> Records() const;
 
@@ -122,26 +142,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // TMnemoObjectHost
-    void BeginLoadObjects() override;
-    void LoadObject(const QDomElement &control, int index) override;
-    void SaveObjects(QDomElement controls) override;
-    void ShowStatus(const QString &text) override;
-    QWidget *ControlByID(const QUuid &id) const override;
-    std::optional<QUuid> IDOfControl(const QWidget *control) const override;
-    std::optional<QRectF> BoundsOfControl(const QWidget *control) const override;
-    bool IsKeptObject(const QUuid &id) const override { return m_data.IsKeptObject(id); }
+    // The document's object loader: one object from its element.
+    void loadObject(const QDomElement &control, int index);
+    // The panel's stacking order of the objects, bottom-most first.
+    std::vector<TMnemoItem *> stackingOrder() const;
 
     TPollingGroupList &polling() const;
     TMnemoShell &shell() const { return *m_env.Shell; }
-    void appendItem(std::unique_ptr<TMnemoItem> item);
-    // Takes the item out of every list and frees it.
-    void removeItem(TMnemoItem *item);
     void registerObjectPassports(TMnemoItem &item);
     void bindGroups();
     void applyGroupVisibility(bool adjust);
-    void startPolling();
-    void clearSubscribers();
+    // Records freed and the groups' records with them.
     void freeRecords();
     // Polling groups freed, subscribers and records dropped.
     void releasePolling();
@@ -150,33 +161,13 @@ private:
     void placeObjects();
 
     TMnemoEnv m_env;
-    QString m_fileName;
-    TMnemoFileData m_data;
-    TUndoList m_undo;
-    std::vector<std::unique_ptr<TMnemoItem>> m_items;
-    std::unordered_map<const QWidget *, TMnemoItem *> m_byControl;
+    TMnemoDocument m_doc;
 
     double m_scale = -1;
     int m_loadAge = -1;
-    bool m_modified = false;
     bool m_loadedMode = false;
 
-    std::vector<std::unique_ptr<TPassp>> m_records;
-    std::unordered_map<quint64, TPassp *> m_recordByHead;
-    std::unordered_set<const TPassp *> m_recordSet;
-    int m_normalGroup = -1;
-    int m_fastGroup = -1;
-    std::atomic<bool> m_normalNew{false};
-    std::atomic<bool> m_fastNew{false};
-    std::vector<TMnemoItem *> m_normalSubscribers;
-    std::vector<TMnemoItem *> m_fastSubscribers;
-    std::unordered_set<const TMnemoItem *> m_normalSet, m_fastSet;
-    TMnemoItem *m_binding = nullptr;
-    TGetPasspFunc m_getPassp;
-    TGetPasspErrorTextFunc m_getErrorText;
-    QTimer m_refresh;
-
-    std::unique_ptr<TPlaybackWorker> m_worker;
+    TMnemoPolling m_polling;
 
     QImage m_picture;
     QImage m_backBuffer;

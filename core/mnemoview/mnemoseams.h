@@ -3,10 +3,10 @@
 // What a mnemo needs of the world around it, as small interfaces the mnemo
 // owns: its placed objects and their factory (the class list and package
 // loader), the main window and designer, the project options and the history
-// playback worker. Everything has a harmless default so a headless test fakes
-// only what it looks at.
+// playback worker.
 
 #include "moiintf.h"
+#include "mointerfaces.h"
 #include "passprecords.h"
 #include "sxdatetime.h"
 
@@ -24,22 +24,7 @@ class QScrollArea;
 class QWidget;
 class TMnemo;
 
-// The interface references of one placed control, asked once after creation.
-struct TMOInterfaces
-{
-    IMOResize *Resize = nullptr;
-    IMOAdjust *Adjust = nullptr;
-    IMOScale *Scale = nullptr;
-    IMOMnemoShowHide *ShowHide = nullptr;
-    IMOPassp *Passp = nullptr;
-    IMOPollingGroupsControl *PollingControl = nullptr;
-    IMOAlarms *Alarms = nullptr;
-    IMOPrint *Print = nullptr;
-    IMOPlayback *Playback = nullptr;
-
-    // Fills the references from the control's answers.
-    void Query(QWidget *control);
-};
+using scopix::TMOInterfaces;
 
 // One placed object as the mnemo sees it. It owns its control: destroying the
 // item frees the control and releases the class's package use.
@@ -102,6 +87,7 @@ struct TMnemoProjectOptions
 };
 
 // The main window, the designer and the trees, as far as a mnemo reaches them.
+// The program implements every call; tests derive from TNullMnemoShell.
 class TMnemoShell
 {
 public:
@@ -109,59 +95,80 @@ public:
 
     virtual ~TMnemoShell() = default;
 
-    virtual TMnemoProjectOptions Options() const { return {}; }
+    virtual TMnemoProjectOptions Options() const = 0;
     // The process-wide adjust-mode flag.
-    virtual bool AdjustMode() const { return false; }
-    virtual bool IsCurrent(const TMnemo *mnemo) const
-    {
-        Q_UNUSED(mnemo);
-        return false;
-    }
+    virtual bool AdjustMode() const = 0;
+    virtual bool IsCurrent(const TMnemo *mnemo) const = 0;
     // The scroll box holding the current mnemo; nullptr when there is none.
-    virtual QScrollArea *ScrollBox() const { return nullptr; }
+    virtual QScrollArea *ScrollBox() const = 0;
 
-    virtual void ShowStatus(const QString &text) { Q_UNUSED(text); }
-    virtual void ShowModeGlyph(ModeGlyph glyph) { Q_UNUSED(glyph); }
-    virtual void BeginBusy() {}
-    virtual void EndBusy() {}
-    virtual void ShowScaleLabel(const QString &text) { Q_UNUSED(text); }
-    virtual void SetZoomMenu(bool on) { Q_UNUSED(on); }
-    virtual void SetPanning(bool on) { Q_UNUSED(on); }
+    virtual void ShowStatus(const QString &text) = 0;
+    virtual void ShowModeGlyph(ModeGlyph glyph) = 0;
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+    virtual void ShowScaleLabel(const QString &text) = 0;
+    virtual void SetZoomMenu(bool on) = 0;
+    virtual void SetPanning(bool on) = 0;
 
     // Designer: given the mnemo (on) or nullptr (off).
-    virtual void SetDesignerMnemo(TMnemo *mnemo) { Q_UNUSED(mnemo); }
-    virtual void SetDesignerGrid(bool snap, int stepX, int stepY)
-    {
-        Q_UNUSED(snap);
-        Q_UNUSED(stepX);
-        Q_UNUSED(stepY);
-    }
-    virtual void ResizeDesignPanel(const QSize &size) { Q_UNUSED(size); }
-    virtual void ClearSelection() {}
-    virtual void Select(QWidget *control) { Q_UNUSED(control); }
-    virtual void UpdateGroupFrame() {}
-    virtual void RefreshObjectsTree() {}
+    virtual void SetDesignerMnemo(TMnemo *mnemo) = 0;
+    virtual void SetDesignerGrid(bool snap, int stepX, int stepY) = 0;
+    virtual void ResizeDesignPanel(const QSize &size) = 0;
+    virtual void ClearSelection() = 0;
+    virtual void Select(QWidget *control) = 0;
+    virtual void UpdateGroupFrame() = 0;
+    virtual void RefreshObjectsTree() = 0;
     // The property dialog of a new object at a screen point; true when applied.
-    virtual bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
+    virtual bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen) = 0;
+
+    virtual void ClosePasspInfoWindow() = 0;
+    // The mnemo's load errors, each once; the mnemo forgets them afterwards.
+    virtual void ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors) = 0;
+    // A mnemo file was written: the mnemo list is to be written again.
+    virtual void MnemoListChanged() = 0;
+    // The view settings' Mnemos element, created when missing; null when there
+    // are no view settings.
+    virtual QDomElement MnemosSettingsNode() = 0;
+    // The alarm provider's state routine.
+    virtual TGetAlarmFunc AlarmRoutine() const = 0;
+    virtual TDateTime PlaybackTime() const = 0;
+};
+
+// Harmless answers for tests, which override what they look at.
+class TNullMnemoShell : public TMnemoShell
+{
+public:
+    TMnemoProjectOptions Options() const override { return {}; }
+    bool AdjustMode() const override { return false; }
+    bool IsCurrent(const TMnemo *) const override { return false; }
+    QScrollArea *ScrollBox() const override { return nullptr; }
+    void ShowStatus(const QString &) override {}
+    void ShowModeGlyph(ModeGlyph) override {}
+    void BeginBusy() override {}
+    void EndBusy() override {}
+    void ShowScaleLabel(const QString &) override {}
+    void SetZoomMenu(bool) override {}
+    void SetPanning(bool) override {}
+    void SetDesignerMnemo(TMnemo *) override {}
+    void SetDesignerGrid(bool, int, int) override {}
+    void ResizeDesignPanel(const QSize &) override {}
+    void ClearSelection() override {}
+    void Select(QWidget *) override {}
+    void UpdateGroupFrame() override {}
+    void RefreshObjectsTree() override {}
+    bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen) override
     {
         return adjust->ShowEditWindow(true, screen.x(), screen.y());
     }
-
-    virtual void ClosePasspInfoWindow() {}
-    virtual void ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors)
-    {
-        Q_UNUSED(mnemo);
-        Q_UNUSED(errors);
-    }
-    // The view settings' Mnemos element, created when missing; null when there
-    // are no view settings.
-    virtual QDomElement MnemosSettingsNode() { return {}; }
-    // The alarm provider's state routine.
-    virtual TGetAlarmFunc AlarmRoutine() const
+    void ClosePasspInfoWindow() override {}
+    void ShowLoadErrors(const TMnemo &, const QStringList &) override {}
+    void MnemoListChanged() override {}
+    QDomElement MnemosSettingsNode() override { return {}; }
+    TGetAlarmFunc AlarmRoutine() const override
     {
         return [](const TPasspHead &, TAlarmState &) { return false; };
     }
-    virtual TDateTime PlaybackTime() const { return 0; }
+    TDateTime PlaybackTime() const override { return 0; }
 };
 
 // The history playback worker of one mnemo. It writes the mnemo's value

@@ -86,7 +86,7 @@ QSize ScaledMnemoSize(QSize mnemo, double scale)
                  sx::RoundHalfEven(mnemo.height() * scale));
 }
 
-QImage RenderBackgroundImage(const TBackgroundSpec &spec)
+QImage RenderBackgroundImage(const TBackgroundLook &spec)
 {
     const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
     QImage buffer(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

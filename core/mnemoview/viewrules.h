@@ -38,7 +38,7 @@ QList<QPoint> TilePositions(QSize mnemo, QSize picture);
 // A mnemo-sized bitmap in the colour with the picture tiled over it.
 QImage TileBackground(QSize mnemo, const QColor &color, const QImage &picture);
 
-struct TBackgroundSpec
+struct TBackgroundLook
 {
     QSize Mnemo; // unscaled
     double Scale = 1;
@@ -53,4 +53,4 @@ struct TBackgroundSpec
 // The panel's size at a scale: Width × scale and Height × scale, rounded.
 QSize ScaledMnemoSize(QSize mnemo, double scale);
 // The back buffer: colour, picture, grid.
-QImage RenderBackgroundImage(const TBackgroundSpec &spec);
+QImage RenderBackgroundImage(const TBackgroundLook &spec);

@@ -91,9 +91,9 @@ TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
     m_control->setProperty(TagProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     try {
         QueryInterfaces();
-        if (MOFormTransparency) {
+        if (m_intf.FormTransparency) {
             const TSettings &s = Settings();
-            MOFormTransparency->AlphaBlendChanged(
+            m_intf.FormTransparency->AlphaBlendChanged(
                 s.AlphaBlend, static_cast<std::uint8_t>(std::clamp(s.AlphaBlendValue, 0, 255)));
         }
     } catch (...) {
@@ -129,44 +129,30 @@ void TMnemoObject::QueryInterfaces()
         }
         return nullptr;
     };
-    MOResize = static_cast<IMOResize *>(ask(IMOResize::IID));
-    MOAdjust = static_cast<IMOAdjust *>(ask(IMOAdjust::IID));
-    MOScale = static_cast<IMOScale *>(ask(IMOScale::IID));
-    MOProperties = static_cast<IMOProperties *>(ask(IMOProperties::IID));
-    MOProperties_ = static_cast<IMOProperties_ *>(ask(IMOProperties_::IID));
-    MOSaveRestore = static_cast<IMOSaveRestore *>(ask(IMOSaveRestore::IID));
-    MOFormTransparency = static_cast<IMOFormTransparency *>(ask(IMOFormTransparency::IID));
-    MOMnemoShowHide = static_cast<IMOMnemoShowHide *>(ask(IMOMnemoShowHide::IID));
+    m_intf.Resize = static_cast<IMOResize *>(ask(IMOResize::IID));
+    m_intf.Adjust = static_cast<IMOAdjust *>(ask(IMOAdjust::IID));
+    m_intf.Scale = static_cast<IMOScale *>(ask(IMOScale::IID));
+    m_intf.Properties = static_cast<IMOProperties *>(ask(IMOProperties::IID));
+    m_intf.Properties_ = static_cast<IMOProperties_ *>(ask(IMOProperties_::IID));
+    m_intf.SaveRestore = static_cast<IMOSaveRestore *>(ask(IMOSaveRestore::IID));
+    m_intf.FormTransparency = static_cast<IMOFormTransparency *>(ask(IMOFormTransparency::IID));
+    m_intf.ShowHide = static_cast<IMOMnemoShowHide *>(ask(IMOMnemoShowHide::IID));
     // Handed the callback at once; the object keeps no reference to it.
     if (auto *moving = static_cast<IMOMoving *>(ask(IMOMoving::IID)))
         moving->MovingObject([this] { BoundsChanged(); });
-    MOPassp = static_cast<IMOPassp *>(ask(IMOPassp::IID));
-    MOXMLSaveRestore = static_cast<IMOXMLSaveRestore *>(ask(IMOXMLSaveRestore::IID));
-    MOChangePassp = static_cast<IMOChangePassp *>(ask(IMOChangePassp::IID));
-    MOPollingGroupsControl =
+    m_intf.Passp = static_cast<IMOPassp *>(ask(IMOPassp::IID));
+    m_intf.XMLSaveRestore = static_cast<IMOXMLSaveRestore *>(ask(IMOXMLSaveRestore::IID));
+    m_intf.ChangePassp = static_cast<IMOChangePassp *>(ask(IMOChangePassp::IID));
+    m_intf.PollingControl =
         static_cast<IMOPollingGroupsControl *>(ask(IMOPollingGroupsControl::IID));
-    MOAlarms = static_cast<IMOAlarms *>(ask(IMOAlarms::IID));
-    MOPrint = static_cast<IMOPrint *>(ask(IMOPrint::IID));
-    MOPlayback = static_cast<IMOPlayback *>(ask(IMOPlayback::IID));
+    m_intf.Alarms = static_cast<IMOAlarms *>(ask(IMOAlarms::IID));
+    m_intf.Print = static_cast<IMOPrint *>(ask(IMOPrint::IID));
+    m_intf.Playback = static_cast<IMOPlayback *>(ask(IMOPlayback::IID));
 }
 
 void TMnemoObject::ClearInterfaces()
 {
-    MOResize = nullptr;
-    MOAdjust = nullptr;
-    MOScale = nullptr;
-    MOProperties = nullptr;
-    MOProperties_ = nullptr;
-    MOSaveRestore = nullptr;
-    MOFormTransparency = nullptr;
-    MOMnemoShowHide = nullptr;
-    MOPassp = nullptr;
-    MOXMLSaveRestore = nullptr;
-    MOChangePassp = nullptr;
-    MOPollingGroupsControl = nullptr;
-    MOAlarms = nullptr;
-    MOPrint = nullptr;
-    MOPlayback = nullptr;
+    m_intf = TMOInterfaces();
 }
 
 TMOClass *TMnemoObject::FindClass() const
@@ -209,31 +195,31 @@ bool TMnemoObject::SaveToXML(QDomElement Parent)
         return false;
     }
     QDomDocument doc = Parent.ownerDocument();
-    if (MOProperties) {
+    if (m_intf.Properties) {
         try {
             TMOPropList list;
-            MOProperties->GetStoredMOPropList(list);
+            m_intf.Properties->GetStoredMOPropList(list);
             WriteStoredProperties(m_control, list.Names(),
                                   ctl.firstChildElement(QStringLiteral("Properties")));
         } catch (...) {
         }
     }
-    if (MOXMLSaveRestore) {
+    if (m_intf.XMLSaveRestore) {
         QDomElement xml = doc.createElement(QStringLiteral("ControlXML"));
         ctl.appendChild(xml);
         try {
-            MOXMLSaveRestore->GetXMLControlData(xml);
+            m_intf.XMLSaveRestore->GetXMLControlData(xml);
         } catch (...) {
         }
         if (!xml.hasChildNodes() && !xml.hasAttributes())
             ctl.removeChild(xml);
     }
-    if (MOSaveRestore) {
+    if (m_intf.SaveRestore) {
         QDomElement data = doc.createElement(QStringLiteral("ControlData"));
         ctl.appendChild(data);
         try {
             QByteArray stream;
-            MOSaveRestore->GetControlData(stream);
+            m_intf.SaveRestore->GetControlData(stream);
             data.setAttribute(QStringLiteral("Data"), StreamToHexStr(stream));
         } catch (...) {
         }
@@ -245,8 +231,8 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
 {
     if (!m_control)
         throw TMnemoObjectError(QStringLiteral("Объект класса %1 уже удалён").arg(m_className));
-    if (MOProperties_)
-        MOProperties_->BeforeRestoreProperties();
+    if (m_intf.Properties_)
+        m_intf.Properties_->BeforeRestoreProperties();
     const ControlParts parts(Node);
     if (ReadIDAndName) {
         const std::optional<QUuid> id = sx::ParseGuid(sx::ElementText(parts.ID));
@@ -276,19 +262,19 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
     const double scale = OwnerScale();
     m_control->move(sx::RoundHalfEven(Left * scale), sx::RoundHalfEven(Top * scale));
     SetScale(scale);
-    if (MOResize)
-        MOResize->BaseSizeChanged(sx::RoundHalfEven(Height), sx::RoundHalfEven(Width));
+    if (m_intf.Resize)
+        m_intf.Resize->BaseSizeChanged(sx::RoundHalfEven(Height), sx::RoundHalfEven(Width));
     // Changing the parent hides a widget: only when it really changes.
     QWidget *parent = m_owner ? m_owner->ObjectsParent() : nullptr;
     if (m_control->parentWidget() != parent)
         m_control->setParent(parent);
 
-    if (MOProperties) {
+    if (m_intf.Properties) {
         // Only what the object stores may be set from a file; an object that
         // cannot tell gets none, and the rest of it is still loaded.
         TMOPropList list;
         try {
-            MOProperties->GetStoredMOPropList(list);
+            m_intf.Properties->GetStoredMOPropList(list);
         } catch (...) {
             list.Clear();
         }
@@ -301,40 +287,40 @@ void TMnemoObject::LoadFromXML(const QDomElement &Node, bool ReadIDAndName)
             }
         }
     }
-    if (MOXMLSaveRestore) {
+    if (m_intf.XMLSaveRestore) {
         QDomElement xml = parts.ControlXML;
         if (xml.isNull())
             xml = QDomDocument().createElement(QStringLiteral("ControlXML"));
         try {
-            MOXMLSaveRestore->SetXMLControlData(xml);
+            m_intf.XMLSaveRestore->SetXMLControlData(xml);
         } catch (...) {
         }
     }
-    if (MOSaveRestore) {
+    if (m_intf.SaveRestore) {
         try {
             const QByteArray stream =
                 HexStrToStream(Node.firstChildElement(QStringLiteral("ControlData"))
                                    .attribute(QStringLiteral("Data")));
-            MOSaveRestore->SetControlData(stream);
+            m_intf.SaveRestore->SetControlData(stream);
         } catch (...) {
         }
     }
-    if (MOProperties)
-        MOProperties->AfterRestoreProperties(false);
+    if (m_intf.Properties)
+        m_intf.Properties->AfterRestoreProperties(false);
 }
 
 void TMnemoObject::SetScale(double Scale)
 {
     if (!(Scale > 0))
         Scale = 1.0;
-    if (MOScale) {
-        MOScale->ApplyScale(Scale);
+    if (m_intf.Scale) {
+        m_intf.Scale->ApplyScale(Scale);
     } else if (m_control) {
         m_control->resize(std::max(1, sx::RoundHalfEven(Width * Scale)),
                           std::max(1, sx::RoundHalfEven(Height * Scale)));
     }
-    if (MOResize)
-        MOResize->ScaleChanged(Scale);
+    if (m_intf.Resize)
+        m_intf.Resize->ScaleChanged(Scale);
 }
 
 void TMnemoObject::BoundsChanged()

@@ -4,7 +4,7 @@
 // itself knows of it (identity, name, unscaled bounds, the interfaces it
 // answers), and its Control XML element.
 
-#include "moiintf.h"
+#include "mointerfaces.h"
 
 #include <QDomElement>
 #include <QPointer>
@@ -80,21 +80,8 @@ public:
     double Height = 0;
     bool Marked = false;
 
-    IMOResize *MOResize = nullptr;
-    IMOAdjust *MOAdjust = nullptr;
-    IMOScale *MOScale = nullptr;
-    IMOProperties *MOProperties = nullptr;
-    IMOProperties_ *MOProperties_ = nullptr;
-    IMOSaveRestore *MOSaveRestore = nullptr;
-    IMOFormTransparency *MOFormTransparency = nullptr;
-    IMOMnemoShowHide *MOMnemoShowHide = nullptr;
-    IMOPassp *MOPassp = nullptr;
-    IMOXMLSaveRestore *MOXMLSaveRestore = nullptr;
-    IMOChangePassp *MOChangePassp = nullptr;
-    IMOPollingGroupsControl *MOPollingGroupsControl = nullptr;
-    IMOAlarms *MOAlarms = nullptr;
-    IMOPrint *MOPrint = nullptr;
-    IMOPlayback *MOPlayback = nullptr;
+    // The references the control answered; empty once the control is gone.
+    const TMOInterfaces &Intf() const { return m_intf; }
 
 private:
     void QueryInterfaces();
@@ -103,6 +90,7 @@ private:
     TMOClass *FindClass() const;
 
     QPointer<QWidget> m_control;
+    TMOInterfaces m_intf;
     // Kept apart from the control: the mnemo may free the control first.
     QString m_className;
     TMnemoObjectOwner *m_owner;

@@ -15,26 +15,6 @@
 
 namespace phasehist {
 
-QString FormatFixed(double value, int precision, int digits)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QString::number(0.0, 'f', digits);
-    // Rounded to the significant digits first, as the exponent form shows them.
-    const QString e = QString::number(value, 'e', precision - 1);
-    const int at = e.indexOf(QLatin1Char('e'));
-    const int exponent = e.mid(at + 1).toInt();
-    if (exponent >= precision) {
-        const QString sign = exponent < 0 ? QStringLiteral("-") : QStringLiteral("+");
-        return e.left(at) + QLatin1Char('E') + sign +
-               QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
-    }
-    return QString::number(e.toDouble(), 'f', digits);
-}
-
 int PointsToPixels(int points)
 {
     return (points * 96 + 36) / 72;
@@ -308,7 +288,7 @@ void TPhaseHist::PasspsChanged(TPasGroup, const TGetPasspFunc &, const TGetPassp
     } else {
         QStringList texts;
         for (int i = 0; i < m_passpQuan; ++i)
-            texts << FormatFixed(m_values[static_cast<size_t>(i)], 8, 2);
+            texts << sx::FormatFixed(m_values[static_cast<size_t>(i)], 8, 2);
         setHint(texts.join(QStringLiteral("  ")), false);
     }
     update();

@@ -36,10 +36,6 @@ inline constexpr std::uint8_t StateNegative = 5;
 constexpr int E_INVALIDARG = static_cast<int>(0x80070057u);
 inline constexpr QUuid IID_IUnknown = sx::Guid("{00000000-0000-0000-C000-000000000046}");
 
-// Fixed notation with Digits decimals and at most Precision significant
-// digits; exponent notation when the integer part needs more digits.
-QString FormatFixed(double value, int precision, int digits);
-
 // The font size (points at 96 pixels per inch) at which text just fits a box.
 int FitFontSize(const QString &family, const QString &text, int width, int height);
 // Pixel height of a point size at 96 pixels per inch.

@@ -4,7 +4,6 @@
 #include "passpfields.h"
 #include "passprownav.h"
 #include "passpstore.h"
-#include "settings.h"
 #include "sxforms.h"
 
 #include <QAbstractButton>
@@ -40,8 +39,7 @@ TPasspEditor::TPasspEditor(TPasspStore &store, int groupId, int kind, int row,
     connect(m_ok, &QPushButton::clicked, this, &TPasspEditor::OkClick);
     // Esc and the title bar's close come here too: no validation.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    DialogTransparencyHook(this, scopix::Settings().AlphaBlend,
-                           static_cast<std::uint8_t>(scopix::Settings().AlphaBlendValue));
+    sx::ApplyDialogTransparency(this);
 }
 
 bool TPasspEditor::DataChanged() const

@@ -2,7 +2,6 @@
 
 #include "passpstore.h"
 #include "passptexts.h"
-#include "settings.h"
 #include "sxforms.h"
 
 #include <QApplication>
@@ -42,8 +41,7 @@ TFormPasspInfo::TFormPasspInfo(const TPasspStore &store, const TPasspHead &head,
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_list);
     layout->addWidget(m_error);
-    DialogTransparencyHook(this, scopix::Settings().AlphaBlend,
-                           static_cast<std::uint8_t>(scopix::Settings().AlphaBlendValue));
+    sx::ApplyDialogTransparency(this);
 }
 
 bool TFormPasspInfo::ErrorState() const

@@ -4,7 +4,6 @@
 #include "messages.h"
 #include "passpstore.h"
 #include "passptexts.h"
-#include "settings.h"
 #include "sxforms.h"
 
 #include <QApplication>
@@ -99,8 +98,7 @@ TFormPasspSel::TFormPasspSel(const TPasspStore &store, QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { ItemDoubleClicked(item); });
 
-    DialogTransparencyHook(this, scopix::Settings().AlphaBlend,
-                           static_cast<std::uint8_t>(scopix::Settings().AlphaBlendValue));
+    sx::ApplyDialogTransparency(this);
     DragByFreePoint(this);
 }
 

@@ -75,17 +75,7 @@ TMainFormHostEnvironment::TMainFormHostEnvironment(TMainForm &form) : m_form(&fo
 
 bool TMainFormHostEnvironment::AdjustMode()
 {
-    return ShellState().AdjustMode;
-}
-
-QString TMainFormHostEnvironment::ProjectFileName()
-{
-    return ShellState().ProjectFileName;
-}
-
-QString TMainFormHostEnvironment::ProjectName()
-{
-    return ShellState().ProjectName;
+    return OpenProject().AdjustMode;
 }
 
 int TMainFormHostEnvironment::PollingPeriod()
@@ -133,35 +123,15 @@ QDomDocument *TMainFormHostEnvironment::ViewSettings()
 
 int TMainFormHostEnvironment::LocalStationID()
 {
-    return GetLocalStationID(ShellState().ProjectFileName);
+    return GetLocalStationID(OpenProject().FileName);
 }
 
 void TMainFormHostEnvironment::FillStationList(QStringList &list)
 {
-    FillStationsList(ShellState().ProjectFileName, list);
+    FillStationsList(OpenProject().FileName, list);
 }
 
 // ---- mnemos ----
-
-bool TMainFormHostEnvironment::HasCurrentMnemo()
-{
-    return m_form && m_form->CurrentMnemo();
-}
-
-QUuid TMainFormHostEnvironment::CurrentMnemoID()
-{
-    return HasCurrentMnemo() ? m_form->CurrentMnemo()->ID() : QUuid();
-}
-
-bool TMainFormHostEnvironment::CurrentMnemoPollGroups(int &fast, int &normal)
-{
-    fast = normal = -1;
-    if (!HasCurrentMnemo())
-        return false;
-    fast = m_form->CurrentMnemo()->FastGroup();
-    normal = m_form->CurrentMnemo()->NormalGroup();
-    return true;
-}
 
 QString TMainFormHostEnvironment::MnemoName(const QUuid &id)
 {
@@ -198,19 +168,6 @@ bool TMainFormHostEnvironment::IsMnemoVisible(const QUuid &id)
 {
     const TMnemo *m = MnemoOf(m_form, id);
     return m && m->isVisible();
-}
-
-QUuid TMainFormHostEnvironment::LoadedMnemoID(QWidget *widget)
-{
-    if (!m_form || !widget)
-        return QUuid();
-    TMnemoList &list = m_form->Mnemos();
-    for (int i = 0; i < list.count(); ++i) {
-        TMnemo *m = list.GetItem(i);
-        if (m == widget)
-            return m->Loaded() ? m->ID() : QUuid();
-    }
-    return QUuid();
 }
 
 void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
@@ -256,49 +213,92 @@ bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
     return n && n->IsPopUp();
 }
 
-// I2: the mnemo being loaded is known only to the class-list factory of the
-// mnemo binding (ProgramMnemoObjectFactory()); CreateShellWindows gives the main
-// window its own factory, so in the program no load error gets through yet.
-// Please create the main window with &ProgramMnemoObjectFactory().
-bool TMainFormHostEnvironment::IsLoadingMnemo(QObject *owner)
+// ---- calls whose part of the program is not built yet ----
+
+void TMainFormHostEnvironment::PrintActiveMnemo()
 {
-    return owner && owner == MnemoBeingLoaded();
+    // Printing is not built yet.
 }
 
-void TMainFormHostEnvironment::AddMnemoLoadError(QObject *owner, const QString &text)
+QWidget *TMainFormHostEnvironment::BottomDockSite()
 {
-    if (TMnemo *m = MnemoBeingLoaded(); m && owner == m)
-        m->LoadErrors().append(text);
+    // The main window's dock sites are not built yet.
+    return nullptr;
 }
 
-bool TMainFormHostEnvironment::MnemoObjectGUID(QWidget *control, QUuid &id)
+QWidget *TMainFormHostEnvironment::TopDockSite()
 {
-    auto *mnemo = control ? qobject_cast<TMnemo *>(control->parent()) : nullptr;
-    const TMnemoItem *item = mnemo ? mnemo->ObjectByControl(control) : nullptr;
-    if (!item)
-        return false;
-    id = item->ID();
-    return true;
+    // The main window's dock sites are not built yet.
+    return nullptr;
 }
 
-bool TMainFormHostEnvironment::StartMnemoPlayback()
+bool TMainFormHostEnvironment::SelectMnemo(QUuid &id)
 {
-    if (!HasCurrentMnemo())
-        return false;
-    m_form->CurrentMnemo()->SetPlayback(true);
-    return true;
+    // The mnemo selection window is not built yet: nothing is chosen.
+    Q_UNUSED(id);
+    return false;
 }
 
-void TMainFormHostEnvironment::StopMnemoPlayback()
+void TMainFormHostEnvironment::ClosePopUpMnemo(const QUuid &id)
 {
-    if (HasCurrentMnemo())
-        m_form->CurrentMnemo()->SetPlayback(false);
+    // Pop-up mnemo windows are not built yet: none is open.
+    Q_UNUSED(id);
 }
 
-void TMainFormHostEnvironment::SetMnemoPlaybackDateTime(TDateTime time)
+void TMainFormHostEnvironment::CloseAllPopUpMnemosExcept(const QUuid &id)
 {
-    if (HasCurrentMnemo())
-        m_form->CurrentMnemo()->SetPlaybackTime(time);
+    // Pop-up mnemo windows are not built yet: none is open.
+    Q_UNUSED(id);
+}
+
+void TMainFormHostEnvironment::NotifyExtensions(int code)
+{
+    // Extension packages are not built yet: nobody to tell.
+    Q_UNUSED(code);
+}
+
+bool TMainFormHostEnvironment::HasAlarmProvider()
+{
+    // Extension packages (the alarm provider among them) are not built yet.
+    return false;
+}
+
+bool TMainFormHostEnvironment::GetAlarm(const TPasspHead &head, TAlarmState &state)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    Q_UNUSED(state);
+    return false;
+}
+
+int TMainFormHostEnvironment::SwitchAlarmCheckBack(const TPasspHead &head)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    return 0;
+}
+
+int TMainFormHostEnvironment::CheckBackAlarm(const TPasspHead &head, int value)
+{
+    // No alarm provider is built yet.
+    Q_UNUSED(head);
+    Q_UNUSED(value);
+    return 0;
+}
+
+bool TMainFormHostEnvironment::CanShowTrend()
+{
+    // No trend provider is built yet.
+    return false;
+}
+
+void TMainFormHostEnvironment::ShowTrends(const TPasspHeadArray &heads, int a, int b, int c)
+{
+    // No trend provider is built yet.
+    Q_UNUSED(heads);
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    Q_UNUSED(c);
 }
 
 // ---- shared dialogs ----

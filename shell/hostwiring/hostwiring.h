@@ -21,37 +21,31 @@ public:
     explicit TMainFormHostEnvironment(TMainForm &form);
 
     bool AdjustMode() override;
-    QString ProjectFileName() override;
-    QString ProjectName() override;
     int PollingPeriod() override;
     int ControlTimeout() override;
     THostAlarmColors AlarmColors() override;
     void *CriticalSection() override;
     void RebootOnExit() override;
+    void PrintActiveMnemo() override;
+    QWidget *BottomDockSite() override;
+    QWidget *TopDockSite() override;
     QDomDocument *ViewSettings() override;
     int LocalStationID() override;
     void FillStationList(QStringList &list) override;
 
-    bool HasCurrentMnemo() override;
-    QUuid CurrentMnemoID() override;
-    bool CurrentMnemoPollGroups(int &fast, int &normal) override;
+    bool SelectMnemo(QUuid &id) override;
     QString MnemoName(const QUuid &id) override;
     QString MnemoComments(const QUuid &id) override;
     QString FullMnemoName(const QUuid &id) override;
     bool MnemoExists(const QUuid &id) override;
     bool IsMnemoVisible(const QUuid &id) override;
-    QUuid LoadedMnemoID(QWidget *widget) override;
     void TryShowMnemo(const QUuid &id) override;
     QUuid PrevMnemo(const QUuid &id) override;
     QUuid NextMnemo(const QUuid &id) override;
     TParamAddrList *MnParamAddrList(const QUuid &id) override;
     bool IsPopUpMnemo(const QUuid &id) override;
-    bool IsLoadingMnemo(QObject *owner) override;
-    void AddMnemoLoadError(QObject *owner, const QString &text) override;
-    bool MnemoObjectGUID(QWidget *control, QUuid &id) override;
-    bool StartMnemoPlayback() override;
-    void StopMnemoPlayback() override;
-    void SetMnemoPlaybackDateTime(TDateTime time) override;
+    void ClosePopUpMnemo(const QUuid &id) override;
+    void CloseAllPopUpMnemosExcept(const QUuid &id) override;
 
     bool RunColorDialog(quint32 &color) override;
     bool RunFontDialog(QFont &font, bool effects) override;
@@ -60,6 +54,14 @@ public:
                            QList<TPasspHead> &selected) override;
     void ShowPasspInfoWindow(const TPasspHead &head, int x, int y) override;
     void ClosePasspInfoWindow() override;
+
+    void NotifyExtensions(int code) override;
+    bool HasAlarmProvider() override;
+    bool GetAlarm(const TPasspHead &head, TAlarmState &state) override;
+    int SwitchAlarmCheckBack(const TPasspHead &head) override;
+    int CheckBackAlarm(const TPasspHead &head, int value) override;
+    bool CanShowTrend() override;
+    void ShowTrends(const TPasspHeadArray &heads, int a, int b, int c) override;
 
     QString WritePasspValue(TPassp &record, int timeoutMs,
                             const std::function<void()> &pump) override;

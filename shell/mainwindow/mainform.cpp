@@ -87,7 +87,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     : QMainWindow(parent), m_registry(registry), m_subs(subsystems),
       m_factory(factory ? factory : &ProgramMnemoObjectFactory())
 {
-    m_mnemos = std::make_unique<TMnemoList>(TMnemoEnv{this, m_factory, nullptr, {}});
+    m_mnemos = std::make_unique<TMnemoList>(
+        TMnemoEnv{this, m_factory, nullptr, {}, &scopix::OpenProject().LoadMark()});
+    scopix::OpenProject().SetMnemos(m_mnemos.get());
     m_tree.SetHost(this);
     m_viewSettings.SetDocument(Process().viewSettings);
     resize(1024, 768);
@@ -97,6 +99,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
     setCentralWidget(m_scrollBox);
+    // Panel 0 holds the mode glyph; a label with its text until the glyph images exist.
+    m_modeGlyph = new QLabel(this);
+    statusBar()->addWidget(m_modeGlyph);
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
 
@@ -142,9 +147,10 @@ TMainForm::~TMainForm()
     SetUncaughtExceptionHandler({});
     m_startTimer.stop();
     // Destroyed without a close (an early end): the project still goes.
-    if (!ShellState().ProjectFileName.isEmpty() || m_projectOpen)
+    if (!scopix::OpenProject().FileName.isEmpty() || m_projectOpen)
         CloseProject(false);
     m_mnemos->clear();
+    scopix::OpenProject().SetMnemos(nullptr);
 }
 
 void TMainForm::SetTreeForm(TProjectTreeForm *form)
@@ -177,7 +183,9 @@ void TMainForm::UpdateProjectTreeAction()
 
 const TTreeNode *TMainForm::CurrentTreeNode() const
 {
-    return m_current ? m_tree.FirstShownMnemo(m_current->ID()) : nullptr;
+    return scopix::OpenProject().Current
+               ? m_tree.FirstShownMnemo(scopix::OpenProject().Current->ID())
+               : nullptr;
 }
 
 QString TMainForm::StatusText() const
@@ -199,13 +207,12 @@ void TMainForm::ShowStatusText(const QString &text)
 
 void TMainForm::UpdateCaption()
 {
-    const TShellState &st = ShellState();
     QString caption = QStringLiteral("ScopixOPC");
     if (m_projectOpen)
-        caption += QStringLiteral(" - ") + st.ProjectName;
-    if (m_current)
-        caption += QLatin1Char('\\') + m_current->Header().Name;
-    if (st.AdjustMode)
+        caption += QStringLiteral(" - ") + scopix::OpenProject().Name;
+    if (scopix::OpenProject().Current)
+        caption += QLatin1Char('\\') + scopix::OpenProject().Current->Header().Name;
+    if (scopix::OpenProject().AdjustMode)
         caption += QStringLiteral(" (Режим настройки)");
     setWindowTitle(caption);
 }
@@ -214,16 +221,135 @@ TMnemoProjectOptions TMainForm::Options() const
 {
     const TProjectOptions &o = ProjectOptions();
     TMnemoProjectOptions r;
-    r.ProjectFolder = QFileInfo(ShellState().ProjectFileName).absolutePath();
+    r.ProjectFolder = QFileInfo(scopix::OpenProject().FileName).absolutePath();
     r.PollingPeriod = o.PollingPeriod;
     r.DefaultBestFit = o.Default_BestFit;
     r.ChangeBkColorToPrint = o.ChangeBkColorToPrint;
     return r;
 }
 
+void TMainForm::ShowModeGlyph(ModeGlyph glyph)
+{
+    switch (glyph) {
+    case ModeGlyph::Busy:
+        m_modeGlyph->setText(QStringLiteral("Занят"));
+        break;
+    case ModeGlyph::Run:
+        m_modeGlyph->setText(QStringLiteral("Рабочий режим"));
+        break;
+    case ModeGlyph::Adjust:
+        m_modeGlyph->setText(QStringLiteral("Режим настройки"));
+        break;
+    }
+}
+
+QString TMainForm::ModeGlyphText() const
+{
+    return m_modeGlyph->text();
+}
+
+void TMainForm::BeginBusy()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TMainForm::EndBusy()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ShowScaleLabel(const QString &text)
+{
+    // The scale label belongs to the tool bar, which is not built yet.
+    Q_UNUSED(text);
+}
+
+void TMainForm::SetZoomMenu(bool on)
+{
+    // The zoom menu is not built yet.
+    Q_UNUSED(on);
+}
+
+void TMainForm::SetPanning(bool on)
+{
+    // The panning indicator of the tool bar is not built yet.
+    Q_UNUSED(on);
+}
+
+void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
+{
+    // The run-time designer is not built yet: adjust mode edits nothing.
+    Q_UNUSED(mnemo);
+}
+
+void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)
+{
+    // The run-time designer is not built yet.
+    Q_UNUSED(snap);
+    Q_UNUSED(stepX);
+    Q_UNUSED(stepY);
+}
+
+void TMainForm::ResizeDesignPanel(const QSize &size)
+{
+    // The designer's panel is not built yet.
+    Q_UNUSED(size);
+}
+
+void TMainForm::ClearSelection()
+{
+    // The designer's selection is not built yet.
+}
+
+void TMainForm::Select(QWidget *control)
+{
+    // The designer's selection is not built yet.
+    Q_UNUSED(control);
+}
+
+void TMainForm::UpdateGroupFrame()
+{
+    // The designer's group frame is not built yet.
+}
+
+void TMainForm::RefreshObjectsTree()
+{
+    // The objects tree is not built yet.
+}
+
+bool TMainForm::ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
+{
+    return adjust->ShowEditWindow(true, screen.x(), screen.y());
+}
+
 void TMainForm::ClosePasspInfoWindow()
 {
     ClosePasspInfoForm();
+}
+
+void TMainForm::ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors)
+{
+    // Until the load-error window exists every line goes to the log.
+    for (const QString &error : errors)
+        WriteLog(QStringLiteral("Ошибка загрузки мнемосхемы '") + mnemo.Header().Name +
+                 QStringLiteral("': ") + error);
+}
+
+void TMainForm::MnemoListChanged()
+{
+    m_tree.SetModified(true);
+}
+
+TGetAlarmFunc TMainForm::AlarmRoutine() const
+{
+    // No alarm provider is built yet: no passport is in alarm.
+    return [](const TPasspHead &, TAlarmState &) { return false; };
+}
+
+TDateTime TMainForm::PlaybackTime() const
+{
+    // The playback window is not built yet.
+    return 0;
 }
 
 QDomElement TMainForm::MnemosSettingsNode()
@@ -240,7 +366,7 @@ QDomElement TMainForm::MnemosSettingsNode()
 
 QString TMainForm::MnemoListFile() const
 {
-    const QString file = ShellState().ProjectFileName;
+    const QString file = scopix::OpenProject().FileName;
     if (file.isEmpty())
         return QString();
     return TMnemoListFile::MnemoFolder(file) + QLatin1Char('/') + TMnemoListFile::ListFileName;
@@ -260,11 +386,16 @@ void TMainForm::ApplyOptionsToWindow()
         setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
+void TMainForm::HistoryReset()
+{
+    // The navigation history (back and forward) is not built yet.
+}
+
 // TProjectTreeHost
 
 void TMainForm::MnemoListCleared()
 {
-    m_current = nullptr;
+    scopix::OpenProject().Current = nullptr;
     m_mnemos->clear();
 }
 
@@ -283,15 +414,15 @@ void TMainForm::MnemoAdded(const TMnemoListEntry &entry)
 
 QUuid TMainForm::CurrentMnemoID() const
 {
-    return m_current ? m_current->ID() : QUuid();
+    return scopix::OpenProject().Current ? scopix::OpenProject().Current->ID() : QUuid();
 }
 
 void TMainForm::CurrentMnemoLeftTree()
 {
-    if (!m_current)
+    if (!scopix::OpenProject().Current)
         return;
-    m_current->UnloadMnemo();
-    m_current = nullptr;
+    scopix::OpenProject().Current->UnloadMnemo();
+    scopix::OpenProject().Current = nullptr;
     UpdateCaption();
 }
 
@@ -314,7 +445,6 @@ void TMainForm::UpdateEntry(TMnemoListEntry &entry)
 
 bool TMainForm::OpenProject(const QString &file)
 {
-    TShellState &st = ShellState();
     if (file.isEmpty())
         m_adjustMode->setEnabled(false);
     bool result = true;
@@ -322,10 +452,8 @@ bool TMainForm::OpenProject(const QString &file)
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_opening = true;
-        st.ProjectName = file.isEmpty() ? QString() : GetProjectName(file);
-        st.ProjectFileName = file;
-        Process().projectName = st.ProjectName;
-        Process().projectFileName = file;
+        scopix::OpenProject().Name = file.isEmpty() ? QString() : GetProjectName(file);
+        scopix::OpenProject().FileName = file;
         UpdateCaption();
         ShowModeGlyph(ModeGlyph::Busy);
         try {
@@ -335,8 +463,7 @@ bool TMainForm::OpenProject(const QString &file)
 
             ShowStatusText(QStringLiteral("Инициализация подсистемы администрирования..."));
             const auto userChanged = [this](const QString &name) {
-                ShellState().UserName = name;
-                Process().userName = name;
+                scopix::OpenProject().UserName = name;
                 UpdateCaption();
             };
             if (!m_subs.InitRights(file, userChanged))
@@ -352,15 +479,15 @@ bool TMainForm::OpenProject(const QString &file)
                 if (!first)
                     m_subs.PostSingleInstanceMessage();
             } else {
-                st.UserName = m_subs.UserName();
-                Process().userName = st.UserName;
+                scopix::OpenProject().UserName = m_subs.UserName();
                 UpdateCaption();
                 ShowStatusText(QStringLiteral("Инициализация подсистемы регистрации событий..."));
                 if (!m_subs.RegisterEventGroups(file))
                     throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
                                                      "регистрации событий 'Chronik.dll'"));
                 ShowStatusText(QStringLiteral("Инициализация паспортов..."));
-                if (!file.isEmpty() && m_subs.LoadPassports(st.PassportFolder) < 0)
+                if (!file.isEmpty() &&
+                    m_subs.LoadPassports(scopix::OpenProject().PassportFolder) < 0)
                     throw TShellError(QStringLiteral("Не удалось инициализировать библиотеку "
                                                      "работы с паспортами параметров "));
                 if (!file.isEmpty()) {
@@ -369,13 +496,13 @@ bool TMainForm::OpenProject(const QString &file)
                     m_subs.LoadClassList();
                     ShowStatusText(QStringLiteral(
                         "Определение доступных мнемосхем и построение дерева проекта..."));
-                    m_subs.LoadMnemoList(file, st.ProjectName, m_tree);
-                    ShowStatusText(QStringLiteral("Идёт инициализация проекта '") + st.ProjectName +
-                                   QStringLiteral("'..."));
+                    m_subs.LoadMnemoList(file, scopix::OpenProject().Name, m_tree);
+                    ShowStatusText(QStringLiteral("Идёт инициализация проекта '") +
+                                   scopix::OpenProject().Name + QStringLiteral("'..."));
                     // The run-mode pass writes a missing list; then the tree takes the mode
                     // the program is in.
                     m_tree.SetAdjustMode(false, MnemoListFile());
-                    if (st.AdjustMode)
+                    if (scopix::OpenProject().AdjustMode)
                         m_tree.SetAdjustMode(true);
                     RebuildTree();
                     try {
@@ -395,7 +522,7 @@ bool TMainForm::OpenProject(const QString &file)
             throw;
         }
         if (m_projectOpen) {
-            ShowModeGlyph(st.AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
+            ShowModeGlyph(scopix::OpenProject().AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
             m_statusLabel->clear();
         }
         m_opening = false;
@@ -405,10 +532,10 @@ bool TMainForm::OpenProject(const QString &file)
 
         ShowStatusText(QStringLiteral("Загрузка автозагружаемых мнемосхем..."));
         LoadAutoLoadMnemos();
-        ShowStatusText(QStringLiteral("Проект '") + st.ProjectName +
+        ShowStatusText(QStringLiteral("Проект '") + scopix::OpenProject().Name +
                        QStringLiteral("' успешно открыт"));
         if (!file.isEmpty()) {
-            if (st.AdjustMode)
+            if (scopix::OpenProject().AdjustMode)
                 m_subs.StopMonitoring();
             else
                 m_subs.StartMonitoring();
@@ -418,10 +545,11 @@ bool TMainForm::OpenProject(const QString &file)
         }
         m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
                        QStringLiteral("Scopix: Программа запущена (проект ") +
-                           Quoted(st.ProjectName) + QStringLiteral(", файл проекта ") +
+                           Quoted(scopix::OpenProject().Name) + QStringLiteral(", файл проекта ") +
                            Quoted(file) + QLatin1Char(')'),
-                       st.UserName);
-        setProperty("applicationTitle", QStringLiteral("ScopixOPC - ") + st.ProjectName);
+                       scopix::OpenProject().UserName);
+        setProperty("applicationTitle",
+                    QStringLiteral("ScopixOPC - ") + scopix::OpenProject().Name);
     } catch (const std::exception &e) {
         result = false;
         ShowModeGlyph(ModeGlyph::Busy);
@@ -442,32 +570,33 @@ bool TMainForm::OpenProject(const QString &file)
 
 bool TMainForm::AskSaveCurrentMnemo()
 {
-    if (!m_current || !m_current->Modified())
+    if (!scopix::OpenProject().Current || !scopix::OpenProject().Current->Modified())
         return true;
     const auto answer =
         Ask(QStringLiteral("Мнемосхема изменена"),
-            QStringLiteral("Мнемосхема ") + Quoted(m_current->Header().Name) +
+            QStringLiteral("Мнемосхема ") + Quoted(scopix::OpenProject().Current->Header().Name) +
                 QStringLiteral(" была изменена\n\rСохранить изменения ?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
-        return m_current->SaveMnemo();
+        return scopix::OpenProject().Current->SaveMnemo();
     return true;
 }
 
 bool TMainForm::CloseProject(bool askToSave)
 {
     TShellState &st = ShellState();
-    if (!st.ProjectFileName.isEmpty())
-        m_recent.add(st.ProjectFileName);
+    if (!scopix::OpenProject().FileName.isEmpty())
+        m_recent.add(scopix::OpenProject().FileName);
     if (askToSave && !AskSaveCurrentMnemo())
         return false;
     if (m_closing)
         return true;
     m_closing = true;
     ShowModeGlyph(ModeGlyph::Busy);
-    ShowStatusText(QStringLiteral("Закрытие проекта '") + st.ProjectName + QStringLiteral("'..."));
+    ShowStatusText(QStringLiteral("Закрытие проекта '") + scopix::OpenProject().Name +
+                   QStringLiteral("'..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setUpdatesEnabled(false);
 
@@ -495,7 +624,7 @@ bool TMainForm::CloseProject(bool askToSave)
     step([&] { m_subs.UnloadExtensions(); });
     step([&] { m_subs.ReleasePackages(); });
     step([&] {
-        m_current = nullptr;
+        scopix::OpenProject().Current = nullptr;
         m_tree.Empty();
         RebuildTree();
     });
@@ -503,25 +632,23 @@ bool TMainForm::CloseProject(bool askToSave)
     if (!st.FirstStart) {
         step([&] { m_viewSettings.Save(); });
         step([&] {
-            if (!st.ProjectFileName.isEmpty())
-                SaveOptions(st.ProjectFileName, ProjectOptions(), true);
+            if (!scopix::OpenProject().FileName.isEmpty())
+                SaveOptions(scopix::OpenProject().FileName, ProjectOptions(), true);
         });
     }
     step([&] {
         if (m_projectOpen)
             m_subs.Journal(QStringLiteral("Tarnis_Start_Stop"),
                            QStringLiteral("Scopix: Программа закрыта (проект ") +
-                               Quoted(st.ProjectName) + QLatin1Char(')'),
-                           st.UserName);
+                               Quoted(scopix::OpenProject().Name) + QLatin1Char(')'),
+                           scopix::OpenProject().UserName);
     });
     m_projectOpen = false;
-    st.ProjectFileName.clear();
-    st.ProjectName.clear();
-    Process().projectFileName.clear();
-    Process().projectName.clear();
+    scopix::OpenProject().FileName.clear();
+    scopix::OpenProject().Name.clear();
     UpdateCaption();
     setProperty("applicationTitle", QStringLiteral("ScopixOPC"));
-    if (!st.AdjustMode)
+    if (!scopix::OpenProject().AdjustMode)
         step([&] { m_subs.StopMonitoring(); });
     step([&] { m_subs.FreePassports(); });
     step([&] { m_subs.DoneHooks(); });
@@ -561,11 +688,11 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     if (!node || !node->IsMnemo())
         return false;
     TMnemo *m = m_mnemos->FindByGUID(node->entry.ID);
-    if (!m || m == m_current)
+    if (!m || m == scopix::OpenProject().Current)
         return false;
     if (m_treeForm)
         m_treeForm->Select(node);
-    TMnemo *previous = m_current;
+    TMnemo *previous = scopix::OpenProject().Current;
     if (previous) {
         if (previous->Modified()) {
             const auto answer =
@@ -587,9 +714,10 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
         if (x->LoadAge() > 0 && !x->Header().NeverUnload)
             x->SetLoadAge(std::min(x->LoadAge() + 1, 2147483637));
     }
-    m_current = m; // the mnemo places itself in the scroll box as the current one
+    scopix::OpenProject().Current =
+        m; // the mnemo places itself in the scroll box as the current one
     if (!m->ShowMnemo(false)) {
-        m_current = previous;
+        scopix::OpenProject().Current = previous;
         m->ShowLoadErrors();
         if (previous)
             previous->ShowMnemo(false);
@@ -599,7 +727,7 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
         Settings().LastLoadedMnemoID = m->ID();
     m->move(0, 0);
     m_mnemoHost->resize(m->size());
-    m->SetAdjustMode(ShellState().AdjustMode);
+    m->SetAdjustMode(scopix::OpenProject().AdjustMode);
     UpdateCaption();
     if (m_treeForm)
         m_treeForm->UpdateStyles(CurrentTreeNode());
@@ -610,7 +738,7 @@ void TMainForm::ShowStartMnemo()
 {
     if (TTreeNode *n = m_tree.FirstShownMnemo(Settings().LastLoadedMnemoID))
         ShowMnemoNode(n);
-    if (m_current)
+    if (scopix::OpenProject().Current)
         return;
     for (TTreeNode *n : m_tree.ShownNodes()) {
         if (!n->IsMnemo())
@@ -654,15 +782,15 @@ void TMainForm::StartTimerTimer()
         ChosenProjectState().projectFile.clear();
     }
     LoadRecentProjects(m_registry, m_recent);
-    st.PassportFolder = PassportFolderOf(file);
-    ChosenProjectState().passportFolder = st.PassportFolder;
+    scopix::OpenProject().PassportFolder = PassportFolderOf(file);
+    ChosenProjectState().passportFolder = scopix::OpenProject().PassportFolder;
     if (!OpenProject(file)) {
         EndProcess(ExitProjectNotOpened);
         return;
     }
     show();
-    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
-             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
+             QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
     st.FirstStart = false;
     if (QWidget *splash = Process().splash)
@@ -677,19 +805,17 @@ void TMainForm::StartTimerTimer()
 
 void TMainForm::SetChosenBack()
 {
-    const TShellState &st = ShellState();
-    if (st.ProjectFileName.isEmpty())
+    if (scopix::OpenProject().FileName.isEmpty())
         return;
-    ChosenProjectState().projectFile = st.ProjectFileName;
-    ChosenProjectState().passportFolder = PassportFolderOf(st.ProjectFileName);
-    ShellState().PassportFolder = ChosenProjectState().passportFolder;
+    ChosenProjectState().projectFile = scopix::OpenProject().FileName;
+    ChosenProjectState().passportFolder = PassportFolderOf(scopix::OpenProject().FileName);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder;
 }
 
 void TMainForm::ProjectOpened()
 {
-    const TShellState &st = ShellState();
-    WriteLog(QStringLiteral("Приложение запущено (проект '") + st.ProjectName +
-             QStringLiteral("' (") + st.ProjectFileName + QStringLiteral("))"));
+    WriteLog(QStringLiteral("Приложение запущено (проект '") + scopix::OpenProject().Name +
+             QStringLiteral("' (") + scopix::OpenProject().FileName + QStringLiteral("))"));
     ShowStartMnemo();
 }
 
@@ -699,7 +825,8 @@ void TMainForm::SwitchToProject(const QString &file)
         SetChosenBack();
         return;
     }
-    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (OpenProject(file))
         ProjectOpened();
     else
@@ -709,12 +836,12 @@ void TMainForm::SwitchToProject(const QString &file)
 
 void TMainForm::OpenProjectFile(const QString &file)
 {
-    TShellState &st = ShellState();
     ChosenProjectState().projectFile = file;
     RemoveRecent(m_recent, file);
-    st.PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (QFileInfo(file).path().isEmpty() || file.isEmpty() || CheckProjectFile(file) < 0 ||
-        file == st.ProjectFileName) {
+        file == scopix::OpenProject().FileName) {
         SetChosenBack();
         return;
     }
@@ -748,8 +875,7 @@ void TMainForm::ActionOpenPrjExecute()
     } else if (!ChooseProjectFile(m_registry, this, file)) {
         file.clear();
     }
-    TShellState &st = ShellState();
-    if (file.isEmpty() || file == st.ProjectFileName)
+    if (file.isEmpty() || file == scopix::OpenProject().FileName)
         return;
     SwitchToProject(file);
 }
@@ -794,7 +920,8 @@ void TMainForm::ActionCreatePrjExecute()
         HandleUncaughtException(error);
         return;
     }
-    ShellState().PassportFolder = ChosenProjectState().passportFolder = PassportFolderOf(file);
+    scopix::OpenProject().PassportFolder = ChosenProjectState().passportFolder =
+        PassportFolderOf(file);
     if (OpenProject(file))
         ProjectOpened();
 }
@@ -815,7 +942,7 @@ void TMainForm::HandleUncaughtException(const QString &message)
 {
     if (message == QLatin1String("Cannot open clipboard"))
         return;
-    m_subs.Journal(QStringLiteral("Tarnis_Debug"), message, ShellState().UserName);
+    m_subs.Journal(QStringLiteral("Tarnis_Debug"), message, scopix::OpenProject().UserName);
     LogAndShowError(message);
 }
 

@@ -4,6 +4,7 @@
 // open project (start timer, opening, closing, switching, closing the window).
 
 #include "mnemo.h"
+#include "openproject.h"
 #include "projectfile.h"
 #include "projectoptions.h"
 #include "projecttreemodel.h"
@@ -26,17 +27,13 @@ namespace scopix {
 class Registry;
 class TProjectTreeForm;
 
-// Process-wide shell state, main thread only.
+// Process-wide shell state, main thread only. The open project's file, names
+// and mode are the project object's (OpenProject()).
 struct TShellState
 {
-    QString ProjectFileName;
-    QString ProjectName;
-    QString PassportFolder;
     bool FirstStart = false;
     bool AppStarted = false;
     bool RebootOnExit = false;
-    bool AdjustMode = false;
-    QString UserName;
 };
 TShellState &ShellState();
 
@@ -56,7 +53,7 @@ public:
     void SetTreeForm(TProjectTreeForm *form);
     TProjectTreeModel &Tree() { return m_tree; }
     TMnemoList &Mnemos() { return *m_mnemos; }
-    TMnemo *CurrentMnemo() const { return m_current; }
+    TMnemo *CurrentMnemo() const { return scopix::OpenProject().Current; }
     const TTreeNode *CurrentTreeNode() const;
     // Every status text shown, in order (diagnostics and tests).
     const QStringList &StatusLog() const { return m_statusLog; }
@@ -100,14 +97,38 @@ public:
     void HandleUncaughtException(const QString &message);
     void HandleInstanceMessage(int wParam, int lParam, quint32 time);
 
-    // TMnemoShell
+    // TMnemoShell: every call answered here.
     TMnemoProjectOptions Options() const override;
-    bool AdjustMode() const override { return ShellState().AdjustMode; }
-    bool IsCurrent(const TMnemo *mnemo) const override { return mnemo == m_current; }
+    bool AdjustMode() const override { return scopix::OpenProject().AdjustMode; }
+    bool IsCurrent(const TMnemo *mnemo) const override
+    {
+        return mnemo == scopix::OpenProject().Current;
+    }
     QScrollArea *ScrollBox() const override { return m_scrollBox; }
     void ShowStatus(const QString &text) override { ShowStatusText(text); }
+    void ShowModeGlyph(ModeGlyph glyph) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ShowScaleLabel(const QString &text) override;
+    void SetZoomMenu(bool on) override;
+    void SetPanning(bool on) override;
+    void SetDesignerMnemo(TMnemo *mnemo) override;
+    void SetDesignerGrid(bool snap, int stepX, int stepY) override;
+    void ResizeDesignPanel(const QSize &size) override;
+    void ClearSelection() override;
+    void Select(QWidget *control) override;
+    void UpdateGroupFrame() override;
+    void RefreshObjectsTree() override;
+    bool ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen) override;
     void ClosePasspInfoWindow() override;
+    void ShowLoadErrors(const TMnemo &mnemo, const QStringList &errors) override;
+    void MnemoListChanged() override;
     QDomElement MnemosSettingsNode() override;
+    TGetAlarmFunc AlarmRoutine() const override;
+    TDateTime PlaybackTime() const override;
+
+    // The mode glyph's stand-in in the status bar.
+    QString ModeGlyphText() const;
 
     void ShowStatusText(const QString &text);
 
@@ -120,6 +141,7 @@ private:
     void MnemoAdded(const TMnemoListEntry &entry) override;
     QUuid CurrentMnemoID() const override;
     void CurrentMnemoLeftTree() override;
+    void HistoryReset() override;
     void UpdateEntry(TMnemoListEntry &entry) override;
 
     bool FormCloseQuery();
@@ -141,10 +163,10 @@ private:
     QPointer<TProjectTreeForm> m_treeForm;
     TViewSettings m_viewSettings;
     RecentProjects m_recent;
-    TMnemo *m_current = nullptr;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
     QLabel *m_statusLabel;
+    QLabel *m_modeGlyph;
     QStringList m_statusLog;
     QTimer m_startTimer;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,

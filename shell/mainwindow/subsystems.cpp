@@ -75,6 +75,16 @@ void TProgramSubsystems::LoadMnemoList(const QString &projectFile, const QString
     TMnemoListFile::LoadMnemoList(projectFile, projectName, tree);
 }
 
+void TProgramSubsystems::LoadExtensions()
+{
+    // Extension packages are not built yet: none to load.
+}
+
+void TProgramSubsystems::UnloadExtensions()
+{
+    // Extension packages are not built yet: none loaded.
+}
+
 void TProgramSubsystems::StartMonitoring()
 {
     QStringList scratch;

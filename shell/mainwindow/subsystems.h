@@ -32,9 +32,9 @@ public:
     virtual void LoadMnemoList(const QString &projectFile, const QString &projectName,
                                TMnemoTreeSink &tree) = 0;
     // Extension packages: loaded, initialised and told codes 0 and 2; at close
-    // de-initialised and unloaded. Nothing until the packages exist.
-    virtual void LoadExtensions() {}
-    virtual void UnloadExtensions() {}
+    // de-initialised and unloaded.
+    virtual void LoadExtensions() = 0;
+    virtual void UnloadExtensions() = 0;
     virtual void StartMonitoring() = 0;
     virtual void StopMonitoring() = 0;
     // Plug-in packages loaded for objects.
@@ -43,10 +43,34 @@ public:
     virtual void FreePassports() = 0;
     virtual void DoneHooks() = 0;
     // A refused second copy tells the first instance.
-    virtual void PostSingleInstanceMessage() {}
-    virtual bool PasspWriteInProgress() { return false; }
+    virtual void PostSingleInstanceMessage() = 0;
+    virtual bool PasspWriteInProgress() = 0;
     // Applied when the options were read (write time-out, polling period).
-    virtual void OptionsLoaded(int controlTimeOutSec) { Q_UNUSED(controlTimeOutSec); }
+    virtual void OptionsLoaded(int controlTimeOutSec) = 0;
+};
+
+// Harmless answers for tests, which override what they look at.
+class TNullProjectSubsystems : public TProjectSubsystems
+{
+public:
+    bool InitRights(const QString &, std::function<void(const QString &)>) override { return true; }
+    bool CheckRight(const QString &) override { return true; }
+    QString UserName() override { return QString(); }
+    bool RegisterEventGroups(const QString &) override { return true; }
+    void Journal(const QString &, const QString &, const QString &) override {}
+    int LoadPassports(const QString &) override { return 1; }
+    void LoadClassList() override {}
+    void LoadMnemoList(const QString &, const QString &, TMnemoTreeSink &) override {}
+    void LoadExtensions() override {}
+    void UnloadExtensions() override {}
+    void StartMonitoring() override {}
+    void StopMonitoring() override {}
+    void ReleasePackages() override {}
+    void FreePassports() override {}
+    void DoneHooks() override {}
+    void PostSingleInstanceMessage() override {}
+    bool PasspWriteInProgress() override { return false; }
+    void OptionsLoaded(int) override {}
 };
 
 // The real modules behind the border.
@@ -63,6 +87,8 @@ public:
     void LoadClassList() override;
     void LoadMnemoList(const QString &projectFile, const QString &projectName,
                        TMnemoTreeSink &tree) override;
+    void LoadExtensions() override;
+    void UnloadExtensions() override;
     void StartMonitoring() override;
     void StopMonitoring() override;
     void ReleasePackages() override;

@@ -39,16 +39,28 @@ class TProjectTreeHost
 public:
     virtual ~TProjectTreeHost() = default;
     // The project's mnemo list follows the tree's filling.
-    virtual void MnemoListCleared() {}
-    virtual void MnemoAdded(const TMnemoListEntry &entry) { Q_UNUSED(entry); }
-    virtual QUuid CurrentMnemoID() const { return QUuid(); }
+    virtual void MnemoListCleared() = 0;
+    virtual void MnemoAdded(const TMnemoListEntry &entry) = 0;
+    virtual QUuid CurrentMnemoID() const = 0;
     // The current mnemo is no longer shown by the tree (a pop-up in run mode):
     // it is to be unloaded and the next one shown.
-    virtual void CurrentMnemoLeftTree() {}
-    virtual void HistoryReset() {}
+    virtual void CurrentMnemoLeftTree() = 0;
+    virtual void HistoryReset() = 0;
     // Before the list is written: entry holds what the list read; the host
     // puts in the header and passports of the mnemo as they are now.
-    virtual void UpdateEntry(TMnemoListEntry &entry) { Q_UNUSED(entry); }
+    virtual void UpdateEntry(TMnemoListEntry &entry) = 0;
+};
+
+// No host: a tree on its own, and the base of the tests' hosts.
+class TNullProjectTreeHost : public TProjectTreeHost
+{
+public:
+    void MnemoListCleared() override {}
+    void MnemoAdded(const TMnemoListEntry &) override {}
+    QUuid CurrentMnemoID() const override { return QUuid(); }
+    void CurrentMnemoLeftTree() override {}
+    void HistoryReset() override {}
+    void UpdateEntry(TMnemoListEntry &) override {}
 };
 
 struct TNodeStyle
@@ -120,7 +132,7 @@ private:
     bool mnemoShown(const TTreeNode *node) const;
     void writeChildren(const TTreeNode *node, QDomElement parent);
 
-    TProjectTreeHost m_noHost;
+    TNullProjectTreeHost m_noHost;
     TProjectTreeHost *m_host;
     std::unique_ptr<TTreeNode> m_root;
     std::vector<TTreeNode *> m_handles; // sink handles; 0 is the root

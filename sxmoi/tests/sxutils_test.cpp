@@ -119,6 +119,40 @@ TEST(SxUtils, RoundingOutsideIntStopsAtItsEnds)
         EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
 }
 
+TEST(SxUtils, FixedNotationWithSignificantDigits)
+{
+    const struct
+    {
+        double v;
+        int precision, digits;
+        const char *text;
+    } cases[] = {
+        {0, 8, 2, "0.00"},
+        {1.5, 8, 2, "1.50"},
+        {123456.789, 8, 2, "123456.79"},
+        {1234567.891, 8, 2, "1234567.90"},
+        {12345678.9, 8, 2, "12345679.00"},
+        {123456789.0, 8, 2, "1.2345679E+08"},
+        {1e20, 8, 2, "1.0000000E+20"},
+        {0.001, 8, 2, "0.00"},
+        {12.5, 7, 2, "12.50"},
+        {-45.125, 7, 2, "-45.13"},
+        {99999.99, 7, 2, "99999.99"},
+        {1234567.0, 7, 2, "1234567.00"},
+        {12345678.0, 7, 2, "1.234568E+07"},
+        {125.78, 0, 0, "1E+02"},
+        {125.78, 3, 0, "126"},
+        {0.5, 7, 0, "1"},
+        {12.125, 7, 2, "12.13"},
+        {-0.001, 7, 2, "0.00"},
+        {9999999.5, 7, 2, "1.000000E+07"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatFixed(c.v, c.precision, c.digits), QString(c.text))
+            << c.v << " " << c.precision << " " << c.digits;
+    EXPECT_EQ(FormatFixed(std::nan(""), 7, 2), "NAN");
+}
+
 TEST(SxUtils, EntryIgnoringCaseFindsFilesAndFoldersCopiedInAnotherCase)
 {
     QTemporaryDir tmp;

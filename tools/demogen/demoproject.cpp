@@ -133,12 +133,17 @@ void FillParamList(const Mnemo &m, TParamAddrList &list)
 {
     list.Clear();
     QList<TPasspHead> seen;
+    auto add = [&](const TPasspHead &head) {
+        if (seen.contains(head))
+            return;
+        seen << head;
+        list.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
+    };
     for (const Hist &h : m.hists)
         for (const TPasspHead &head : h.heads)
-            if (!seen.contains(head)) {
-                seen << head;
-                list.AddParamAddr(head.StationID, head.PasspType, head.GroupID, head.passpID());
-            }
+            add(head);
+    for (const Duplex &d : m.duplexes)
+        add(d.head);
 }
 
 bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
@@ -167,7 +172,7 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
         c->setProperty("ShowAlarms", h.showAlarms);
         c->setProperty("MaxValue", h.maxValue);
     }
-    if (!AddViewers(host, m.viewers, error))
+    if (!AddViewers(host, m.viewers, error) || !AddDuplexes(host, m.duplexes, error))
         return false;
 
     TMnemoFileData data;
@@ -288,6 +293,17 @@ QList<Mnemo> Mnemos()
                  280, 200.0, {temp}, Colors({Orange})),
              Bar(sx::Guid("{5B1C2D3E-0B03-4D6E-9F10-2A3B4C5D6E01}"), QStringLiteral("Давление"),
                  480, 16.0, {pressure}, Colors({Green})),
+         },
+         {},
+         {
+             {sx::Guid("{5B1C2D3E-0C01-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Уровень от середины"), 50, 480, 200, 24, level, 50, 50.0, 2, false},
+             {sx::Guid("{5B1C2D3E-0C02-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Температура от уставки"), 300, 480, 200, 24, temp, 60, 120.0, 1,
+              false},
+             {sx::Guid("{5B1C2D3E-0C03-4D6E-9F10-2A3B4C5D6E01}"),
+              QStringLiteral("Давление от рабочего"), 550, 480, 200, 24, pressure, 50, 8.0, 0,
+              false},
          }},
         {sx::Guid("{5B1C2D3E-0A02-4D6E-9F10-2A3B4C5D6E02}"),
          QStringLiteral("Уставки котла"),
@@ -311,6 +327,13 @@ QList<Mnemo> Mnemos()
                  Colors({Teal, Gold})),
              Bar(sx::Guid("{5B1C2D3E-0B07-4D6E-9F10-2A3B4C5D6E03}"), QStringLiteral("Обороты"), 280,
                  3000.0, {speed}, Colors({Violet})),
+         },
+         {},
+         {
+             {sx::Guid("{5B1C2D3E-0C04-4D6E-9F10-2A3B4C5D6E03}"),
+              QStringLiteral("Обороты от номинала"), 480, 60, 30, 400, speed, 50, 1500.0, 2, true},
+             {sx::Guid("{5B1C2D3E-0C05-4D6E-9F10-2A3B4C5D6E03}"),
+              QStringLiteral("Расход от середины"), 80, 480, 200, 24, flow, 50, 25.0, 2, false},
          }},
         {sx::Guid("{5B1C2D3E-0A04-4D6E-9F10-2A3B4C5D6E04}"),
          QStringLiteral("Схема котельной"),

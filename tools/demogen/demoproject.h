@@ -3,6 +3,7 @@
 // The demo project: what it holds, and the writer that makes its files with the
 // program's own writers (project file, passport file, mnemo files, mnemo list).
 
+#include "demoduplex.h"
 #include "demoscheme.h"
 #include "passprecords.h"
 
@@ -87,6 +88,7 @@ struct Mnemo
     bool autoLoad;
     QList<Hist> hists;
     QList<Viewer> viewers;
+    QList<Duplex> duplexes;
 };
 
 QList<Group> Groups();
@@ -120,7 +122,7 @@ scopix::TMnemoObject &PlaceObject(scopix::TMnemoObjectsHost &host, scopix::TMOCl
 bool LoadPhaseHistClass(const QString &packageFolder, QString *error);
 
 // Writes every file of the demo into folder (created when missing), except the
-// OPC simulation config under opc/. The PhaseHist and SchemeWrap classes must
+// OPC simulation config under opc/. The PhaseHist, DuplexHist and SchemeWrap classes must
 // be in the working class list with their packages loadable. False with error set on failure.
 bool WriteDemoProject(const QString &folder, QString *error);
 

@@ -3,7 +3,7 @@
 //   demogen <project folder> [<package folder>]
 //
 // The package folder (default: Scopix beside demogen) must hold PhaseHist.bpl,
-// SchemeWrap.bpl and the scheme viewer.
+// DuplexHist.bpl, SchemeWrap.bpl and the scheme viewer.
 // Run by hand after a change of the demo; the output is committed.
 
 #include "demoproject.h"
@@ -28,6 +28,7 @@ int main(int argc, char **argv)
                          : QDir(app.applicationDirPath()).filePath(QStringLiteral("Scopix"));
     QString error;
     if (!demo::LoadPhaseHistClass(packages, &error) ||
+        !demo::LoadDuplexHistClass(packages, &error) ||
         !demo::LoadSchemeWrapClass(packages, &error) ||
         !demo::WriteDemoProject(args.at(1), &error)) {
         std::fprintf(stderr, "demogen: %s\n", qPrintable(error));

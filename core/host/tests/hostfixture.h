@@ -6,6 +6,7 @@
 
 #include "hooks.h"
 #include "hostenv.h"
+#include "openproject.h"
 
 #include <QHash>
 #include <QList>
@@ -57,20 +58,12 @@ public:
     QString user = QStringLiteral("оператор");
 };
 
-class FakeEnvironment : public THostEnvironment
+class FakeEnvironment : public TNullHostEnvironment
 {
 public:
     bool AdjustMode() override { return adjust; }
     int PollingPeriod() override { return pollingPeriod; }
     int ControlTimeout() override { return 1234; }
-    QString ProjectFileName() override { return projectFile; }
-    bool HasCurrentMnemo() override { return !currentMnemo.isNull(); }
-    QUuid CurrentMnemoID() override { return currentMnemo; }
-    bool StartMnemoPlayback() override
-    {
-        ++playbackStarts;
-        return true;
-    }
     void NotifyExtensions(int code) override { notified.append(code); }
     bool HasAlarmProvider() override { return alarmProvider; }
     bool GetAlarm(const TPasspHead &head, TAlarmState &state) override
@@ -118,16 +111,8 @@ public:
         infoWindow.append(QStringLiteral("show %1 %2,%3").arg(head.passpID()).arg(x).arg(y));
     }
     void ClosePasspInfoWindow() override { infoWindow.append(QStringLiteral("close")); }
-    bool IsLoadingMnemo(QObject *owner) override { return owner && owner == loadingMnemo; }
-    void AddMnemoLoadError(QObject *owner, const QString &text) override
-    {
-        loadErrors.append({owner, text});
-    }
 
     bool adjust = false;
-    QString projectFile;
-    QUuid currentMnemo;
-    int playbackStarts = 0;
     QList<int> notified;
     bool alarmProvider = false;
     QHash<int, TAlarmState> alarms;
@@ -150,6 +135,37 @@ public:
     QDomDocument settings;
     int pollingPeriod = 250;
     QStringList infoWindow;
-    QObject *loadingMnemo = nullptr;
-    QList<QPair<QObject *, QString>> loadErrors;
+};
+
+// A mnemo made the open project's current one while it lives; its playback
+// workers are counted.
+class CurrentMnemo
+{
+public:
+    CurrentMnemo() : mnemo(QUuid::createUuid(), env()) { scopix::OpenProject().Current = &mnemo; }
+    ~CurrentMnemo() { scopix::OpenProject().Current = nullptr; }
+
+    int workers = 0;
+
+private:
+    struct Worker : TPlaybackWorker
+    {
+        void SetTime(TDateTime) override {}
+        void Terminate() override {}
+        void Wait() override {}
+    };
+    TMnemoEnv env()
+    {
+        TMnemoEnv e;
+        e.Shell = &shell;
+        e.PlaybackWorkers = [this](TMnemo &) {
+            ++workers;
+            return std::make_unique<Worker>();
+        };
+        return e;
+    }
+    TNullMnemoShell shell;
+
+public:
+    TMnemo mnemo;
 };

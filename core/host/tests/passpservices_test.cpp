@@ -379,7 +379,7 @@ TEST_F(PasspServicesTest, WriteFlagIsSetOnlyWhileTheWriteWaits)
 
 TEST_F(PasspServicesTest, ProjectCloseEndsPlaybackSoTheNextProjectCanWrite)
 {
-    env.currentMnemo = QUuid::createUuid();
+    CurrentMnemo current;
     host.StartPlaybackMode();
     ASSERT_TRUE(scopix::PlaybackMode());
     FreePassports();

@@ -1,5 +1,6 @@
 #include "hostfixture.h"
 #include "moiintf.h"
+#include "openproject.h"
 #include "qtgtest.h"
 
 #include "settings.h"
@@ -200,12 +201,14 @@ TEST_F(HostTest, PlaybackServiceSetsAndClearsThePlaybackFlag)
 {
     host.StartPlaybackMode(); // no current mnemo: nothing starts
     EXPECT_FALSE(host.IsPlaybackMode());
-    env.currentMnemo = QUuid::createUuid();
+    CurrentMnemo current;
     host.StartPlaybackMode();
-    EXPECT_EQ(env.playbackStarts, 1);
+    EXPECT_EQ(current.workers, 1);
+    EXPECT_TRUE(current.mnemo.InPlayback());
     EXPECT_TRUE(host.IsPlaybackMode());
     EXPECT_TRUE(scopix::PlaybackMode());
     host.StopPlaybackMode();
+    EXPECT_FALSE(current.mnemo.InPlayback());
     EXPECT_FALSE(host.IsPlaybackMode());
 }
 
@@ -243,9 +246,10 @@ TEST_F(HostTest, ProjectFolderAndAlarmColours)
     QString folder;
     host.GetProjectFolder(folder);
     EXPECT_EQ(folder, QString());
-    env.projectFile = QStringLiteral("/work/projects/Plant.sxp");
+    scopix::OpenProject().FileName = QStringLiteral("/work/projects/Plant.sxp");
     host.GetProjectFolder(folder);
     EXPECT_EQ(folder, QStringLiteral("/work/projects/"));
+    scopix::OpenProject().Reset();
 
     struct ColourEnv : FakeEnvironment
     {
@@ -323,26 +327,6 @@ TEST_F(HostTest, PasspInfoWindowFollowsAdjustModeAndTheHideSetting)
     env.infoWindow.clear();
     host.ClosePasspInfo();
     EXPECT_EQ(env.infoWindow, QStringList{QStringLiteral("close")});
-}
-
-TEST_F(HostTest, LoadErrorsGoOnlyToTheMnemoBeingLoaded)
-{
-    QWidget loading, loaded, orphan;
-    QWidget *loadingControl = new QWidget(&loading);
-    QWidget *loadedControl = new QWidget(&loaded);
-    env.loadingMnemo = &loading;
-
-    EXPECT_TRUE(host.IsMnemoLoading(loadingControl));
-    EXPECT_TRUE(host.AddMnemoLoadError(loadingControl, QStringLiteral("нет файла")));
-    ASSERT_EQ(env.loadErrors.size(), 1);
-    EXPECT_EQ(env.loadErrors[0].first, &loading);
-    EXPECT_EQ(env.loadErrors[0].second, QStringLiteral("нет файла"));
-
-    for (QWidget *control : {loadedControl, &orphan}) {
-        EXPECT_FALSE(host.IsMnemoLoading(control));
-        EXPECT_FALSE(host.AddMnemoLoadError(control, QStringLiteral("x")));
-    }
-    EXPECT_EQ(env.loadErrors.size(), 1);
 }
 
 TEST_F(HostTest, GetAlarmSetsTheStateOnEveryAnswer)

@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // Adds one step whose element and caption carry its number.
 void addStep(TUndoList &list, int n)
 {
-    auto step = std::make_unique<TUndo>();
-    step->Kind = 3;
-    step->Caption = QString::number(n);
-    step->Node = list.document().createElement(QStringLiteral("Insert"));
-    step->Node.setAttribute(QStringLiteral("N"), n);
-    list.root().appendChild(step->Node);
-    list.AddUndo(std::move(step));
+    TUndoRecording undo(list, TUndoKind::Insertion, QString::number(n), QStringLiteral("Insert"));
+    undo.element().setAttribute(QStringLiteral("N"), n);
+    undo.Commit();
 }
 
 QStringList elementNumbers(const TUndoList &list)
@@ -158,6 +156,36 @@ TEST(UndoList, ClearEmptiesStepsDocumentAndFlags)
     EXPECT_FALSE(list.Trimmed());
     EXPECT_FALSE(list.HasUnrecordedChange());
     EXPECT_TRUE(list.BackAtSavedState());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoRecording, CommittedStepKeepsItsElementAnAbandonedOneLeavesNone)
+{
+    TUndoList list([] { return 10; });
+    {
+        TUndoRecording undo(list, TUndoKind::Deletion, QStringLiteral("Удаление"),
+                            QStringLiteral("Del"));
+        undo.element().setAttribute(QStringLiteral("N"), 1);
+        EXPECT_FALSE(undo.Commit());
+    }
+    try {
+        TUndoRecording undo(list, TUndoKind::Geometry, QStringLiteral("Перемещение"),
+                            QStringLiteral("Move"));
+        throw std::runtime_error("command failed");
+    } catch (const std::runtime_error &) {
+    }
+    {
+        TUndoRecording never(list, TUndoKind::ZOrder, QString(), QStringLiteral("Order"));
+    }
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.GetItem(0)->Kind, TUndoKind::Deletion);
+    EXPECT_EQ(list.GetItem(0)->Caption, QStringLiteral("Удаление"));
+    EXPECT_EQ(list.root().childNodes().count(), 1);
+    EXPECT_EQ(list.root().firstChildElement().tagName(), QStringLiteral("Del"));
+    EXPECT_EQ(list.GetItem(0)->Node, list.root().firstChildElement());
 }
 
 } // namespace

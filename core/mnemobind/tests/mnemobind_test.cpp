@@ -8,6 +8,7 @@
 #include "mnemoxml.h"
 #include "mobpl.h"
 #include "moclasses.h"
+#include "openproject.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
 #include "settings.h"
@@ -34,7 +35,7 @@ const QUuid GoneID = sx::Guid("{60E00000-0000-4000-8000-000000000001}");
 const QString UnknownClass = QStringLiteral("{DEADBEEF-0000-4000-8000-00000000ABCD}");
 const QString ErrorHint = QStringLiteral("Ошибка в одном из параметров");
 
-class Shell : public TMnemoShell
+class Shell : public TNullMnemoShell
 {
 public:
     TMnemoProjectOptions options;
@@ -87,6 +88,17 @@ QString GoneControl()
         "<ID>{0C0C0C0C-0000-4000-8000-000000000002}</ID><Left>5</Left><Top>5</Top>"
         "<Width>5</Width><Height>5</Height><Name>Пропавший</Name>"
         "<Properties/></Control>");
+}
+
+// An object of the package whose objects throw values that are no
+// std::exception: 1 from its size call, 2 entering adjust mode, 3 when shown.
+QString ThrowingControl(int kind, const QString &name)
+{
+    return QStringLiteral("<Control ClassID=\"{7A000000-0000-4000-8000-00000000000%1}\">"
+                          "<ID>%2</ID><Left>1</Left><Top>1</Top><Width>9</Width><Height>9</Height>"
+                          "<Name>%3</Name><Properties/></Control>")
+        .arg(kind)
+        .arg(sx::GuidToString(QUuid::createUuid()), name);
 }
 
 QString ReadText(const QString &path)
@@ -143,6 +155,8 @@ protected:
                                 packages + QStringLiteral("/MOProbe.bpl")));
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MNEMOBIND_PHASEHIST"),
                                 packages + QStringLiteral("/PhaseHist.bpl")));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("MNEMOBIND_THROWSVALUE"),
+                                packages + QStringLiteral("/ThrowsValue.bpl")));
 
         ReleaseAllMOBPLs();
         WorkingMOClassList().Clear();
@@ -248,10 +262,11 @@ TEST_F(MnemoBinding, LoadsShowsAndPollsPackageObjects)
     EXPECT_EQ(probe->Bounds(), QRectF(10, 20, 30, 15));
     EXPECT_EQ(hist->Control()->geometry(), QRect(50, 5, 24, 102));
     EXPECT_EQ(hist->Control()->property("PasspQuan").toInt(), 2);
-    ASSERT_NE(TMnemoObjectItem::ObjectOf(probe), nullptr);
-    EXPECT_EQ(TMnemoObject::FromControl(probe->Control()), TMnemoObjectItem::ObjectOf(probe));
+    const TMnemoObject *object = TMnemoObject::FromControl(probe->Control());
+    ASSERT_NE(object, nullptr);
     // The interface set the mnemo calls through is the object's own.
-    EXPECT_EQ(probe->Intf().Passp, TMnemoObjectItem::ObjectOf(probe)->MOPassp);
+    EXPECT_EQ(&probe->Intf(), &object->Intf());
+    EXPECT_NE(probe->Intf().Passp, nullptr);
     EXPECT_NE(probe->Intf().Playback, nullptr);
     EXPECT_NE(hist->Intf().Passp, nullptr);
     EXPECT_EQ(hist->Intf().Playback, nullptr);
@@ -352,7 +367,7 @@ TEST_F(MnemoBinding, FailingElementsLeaveNothingHalfMade)
         EXPECT_EQ(shell.loadErrors, QStringList{c.error});
         EXPECT_EQ(Uses("MOProbe.bpl"), 1);
         EXPECT_EQ(m.Data().KeptControls.size(), 1);
-        EXPECT_EQ(MnemoBeingLoaded(), nullptr);
+        EXPECT_EQ(OpenProject().LoadingMnemo(), nullptr);
         // No stray control of a failed object stays on the panel.
         EXPECT_EQ(m.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         mnemo.reset();
@@ -456,3 +471,32 @@ TEST_F(MnemoBinding, HostWithoutMnemoRoundTripsTheFile)
 }
 
 } // namespace
+
+TEST_F(MnemoBinding, ObjectsThrowingValuesThatAreNoExceptionAreGuardedOneByOne)
+{
+    WriteMnemo({ProbeControl(QStringLiteral("Проба")), ThrowingControl(1, QStringLiteral("Размер")),
+                ThrowingControl(2, QStringLiteral("Режим"))});
+    TMnemo &m = Shown();
+    // The size call's fault keeps only that element back; the others load.
+    ASSERT_EQ(m.ObjectCount(), 2);
+    ASSERT_EQ(shell.loadErrors.size(), 1);
+    EXPECT_EQ(shell.loadErrors[0],
+              QStringLiteral("Не удалось создать объект 'Размер' (Неизвестная ошибка)"));
+    // Entering adjust mode reports the fault of one object and goes on.
+    ASSERT_TRUE(m.SetAdjustMode(true));
+    EXPECT_TRUE(m.LoadedMode());
+    const auto boxes = MessageScript::records();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Режим : Exception при смене режима работы\n\r(Неизвестная ошибка)"));
+}
+
+TEST_F(MnemoBinding, AnObjectThrowingAValueWhenShownFailsOnlyItsMnemo)
+{
+    WriteMnemo({ThrowingControl(3, QStringLiteral("Показ"))});
+    mnemo = std::make_unique<TMnemo>(MnemoID, env);
+    shell.current = mnemo.get();
+    EXPECT_FALSE(mnemo->ShowMnemo());
+    EXPECT_TRUE(mnemo->isHidden());
+    EXPECT_EQ(mnemo->LoadErrors(), QStringList{UnknownFaultText});
+}

@@ -227,8 +227,9 @@ TEST_F(MnemoLife, AdjustModeRoundTripStopsGroupsAndRegistersAgain)
     EXPECT_EQ(m.RecordCount(), 2);
     EXPECT_EQ(m.Subscribers(false).size(), 2u);
     EXPECT_EQ(m.Subscribers(true).size(), 1u);
+    // One record each group, however many objects asked for it.
     EXPECT_EQ(world->Params(fast), 1);
-    EXPECT_EQ(world->Params(normal), 2);
+    EXPECT_EQ(world->Params(normal), 1);
     EXPECT_TRUE(world->Running(fast));
     EXPECT_TRUE(world->Running(normal));
     EXPECT_TRUE(m.RefreshTimerActive());
@@ -343,7 +344,7 @@ TEST_F(MnemoLife, InsertWithOkAddsObjectAndUndoStep)
     EXPECT_TRUE(m.Modified());
     ASSERT_EQ(m.UndoList().count(), 1);
     const TUndo *step = m.UndoList().GetItem(0);
-    EXPECT_EQ(step->Kind, 3);
+    EXPECT_EQ(step->Kind, TUndoKind::Insertion);
     EXPECT_EQ(step->Caption, QStringLiteral("Вставка нового объекта"));
     EXPECT_EQ(step->Node.tagName(), QStringLiteral("Ins"));
     EXPECT_EQ(mnxml::ChildText(step->Node.firstChildElement(QStringLiteral("Control")),
@@ -595,3 +596,81 @@ TEST_F(MnemoLife, PassportFaultOfOneObjectDoesNotStopTheSwitchToRunMode)
 }
 
 } // namespace
+
+// A group shown "on error" whose passport never gets data shows from the start.
+struct ErrorGroupCase
+{
+    const char *name;
+    int group, id;
+    bool shown;
+};
+
+class ErrorGroup : public MnemoLife, public ::testing::WithParamInterface<ErrorGroupCase>
+{
+};
+
+TEST_P(ErrorGroup, ShowsAtStartWhenItsPassportCannotBePolled)
+{
+    const ErrorGroupCase c = GetParam();
+    const StoredObject member{QStringLiteral("A")};
+    const QString passp = QStringLiteral("$00$01$%1$%2$01")
+                              .arg(c.group, 2, 16, QLatin1Char('0'))
+                              .arg(c.id, 4, 16, QLatin1Char('0'))
+                              .toUpper();
+    const QString groups =
+        QStringLiteral("<Groups><Group ID=\"{6A000000-0000-4000-8000-000000000001}\">"
+                       "<Name>Авария</Name><Connected>true</Connected><Passp>%1</Passp>"
+                       "<VisibleWhen>2</VisibleWhen><DownAnValue>0</DownAnValue>"
+                       "<UpAnValue>0</UpAnValue><HideInDesign>false</HideInDesign>"
+                       "<Control ID=\"%2\"/></Group></Groups>")
+            .arg(passp, sx::GuidToString(member.id));
+    world->WriteMnemo(MnemoID, {member}, 200, 100, groups);
+    mnemo = world->MakeMnemo(MnemoID);
+    world->shell.current = mnemo.get();
+    ASSERT_TRUE(mnemo->ShowMnemo());
+    ASSERT_EQ(mnemo->Groups().count(), 1);
+    EXPECT_EQ(mnemo->Object(0)->Control()->parentWidget() == mnemo.get(), c.shown);
+    // A poll of the group's records changes nothing for a refused passport.
+    world->Poll(mnemo->NormalGroup());
+    mnemo->RefreshTick();
+    EXPECT_EQ(mnemo->Object(0)->Control()->parentWidget() == mnemo.get(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorGroup,
+                         ::testing::Values(ErrorGroupCase{"MissingFromTheStore", 1, 0x63, true},
+                                           ErrorGroupCase{"GroupZero", 0, 1, true},
+                                           ErrorGroupCase{"InTheStore", 1, 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MnemoLife, RemovingAGroupedObjectTakesItOutOfItsGroupBeforeTheSave)
+{
+    const StoredObject a{QStringLiteral("A")}, b{QStringLiteral("B")}, c{QStringLiteral("C")};
+    const QString groups =
+        QStringLiteral("<Groups><Group ID=\"{6A000000-0000-4000-8000-000000000003}\">"
+                       "<Name>Пара</Name><HideInDesign>false</HideInDesign>"
+                       "<Control ID=\"%1\"/><Control ID=\"%2\"/></Group></Groups>")
+            .arg(sx::GuidToString(a.id), sx::GuidToString(b.id));
+    world->WriteMnemo(MnemoID, {a, b, c}, 200, 100, groups);
+    mnemo = world->MakeMnemo(MnemoID);
+    world->shell.current = mnemo.get();
+    ASSERT_TRUE(mnemo->ShowMnemo());
+    ASSERT_EQ(mnemo->Groups().count(), 1);
+    QWidget *bControl = mnemo->ObjectByID(b.id)->Control();
+    mnemo->RemoveObject(mnemo->ObjectByID(a.id));
+    EXPECT_EQ(mnemo->ObjectCount(), 2);
+    EXPECT_EQ(mnemo->Groups().GetItem(0)->Members, QList<QWidget *>{bControl});
+    // The switch shows the group's members again: only the living one.
+    ASSERT_TRUE(mnemo->SetAdjustMode(true));
+    EXPECT_EQ(bControl->parentWidget(), mnemo.get());
+    ASSERT_TRUE(mnemo->SaveMnemo());
+
+    const QDomDocument saved = mnxml::ReadDocument(mnemo->FileName());
+    const QDomElement group = saved.documentElement()
+                                  .firstChildElement(QStringLiteral("Groups"))
+                                  .firstChildElement(QStringLiteral("Group"));
+    QStringList members;
+    for (QDomElement e = group.firstChildElement(QStringLiteral("Control")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("Control")))
+        members << e.attribute(QStringLiteral("ID"));
+    EXPECT_EQ(members, QStringList{sx::GuidToString(b.id)});
+}

@@ -85,7 +85,7 @@ TEST(ViewRules, CentredPictureFollowsTheScale)
 {
     QImage pic(4, 4, QImage::Format_RGB32);
     pic.fill(Qt::red);
-    TBackgroundSpec spec;
+    TBackgroundLook spec;
     spec.Mnemo = {10, 10};
     spec.Color = Qt::blue;
     spec.Picture = pic;
@@ -103,7 +103,7 @@ TEST(ViewRules, CentredPictureFollowsTheScale)
 
 TEST(ViewRules, GridInvertsPixelsAtScreenStepsAndSurvivesBadSteps)
 {
-    TBackgroundSpec spec;
+    TBackgroundLook spec;
     spec.Mnemo = {9, 9};
     spec.Scale = 2; // the grid does not follow the zoom
     spec.Color = QColor(0x10, 0x20, 0x30);

@@ -46,6 +46,8 @@ struct Behaviour
     bool throwInBeforePrint = false;
     bool throwInAdjust = false;
     bool acceptEdit = true;
+    // Runs at every call the control notes ("Work", "Passps", ...), with the control.
+    std::function<void(const QString &call, QWidget *self)> onCall;
 };
 
 class TestGauge : public QWidget,
@@ -96,6 +98,8 @@ public:
     void AddAllPasspsToGroups(const TAddPasspFunc &add) override
     {
         records.clear();
+        if (b.onCall)
+            b.onCall(QStringLiteral("Passps"), this);
         if (b.throwInAddPassps)
             throw std::runtime_error("passport fault");
         for (const Passp &p : b.passps)
@@ -137,6 +141,8 @@ public:
 private:
     void note(const QString &what)
     {
+        if (b.onCall)
+            b.onCall(what, this);
         if (m_log)
             m_log->push_back(m_tag + QLatin1Char(':') + what);
     }
@@ -155,7 +161,15 @@ public:
     TestItem(std::unique_ptr<TestGauge> control, int *released)
         : m_control(std::move(control)), m_released(released)
     {
-        m_intf.Query(m_control.get());
+        TestGauge *g = m_control.get();
+        m_intf.Resize = g;
+        m_intf.Adjust = g;
+        m_intf.ShowHide = g;
+        m_intf.Passp = g;
+        m_intf.PollingControl = g;
+        m_intf.Alarms = g;
+        m_intf.Print = g;
+        m_intf.Playback = g;
     }
     ~TestItem() override
     {
@@ -251,7 +265,7 @@ public:
     }
 };
 
-class TestShell : public TMnemoShell
+class TestShell : public TNullMnemoShell
 {
 public:
     TMnemoProjectOptions options;

@@ -232,9 +232,9 @@ TEST_F(MnemoObjectTest, AsksEachInterfaceOnceInOrderThenTellsTransparency)
     const QList<QUuid> expected(MOInterfaceQueryOrder.begin(), MOInterfaceQueryOrder.end());
     EXPECT_EQ(Fake(*obj)->queries, expected);
     EXPECT_EQ(Fake(*obj)->calls, (QStringList{"MovingObject", "AlphaBlendChanged(false,222)"}));
-    EXPECT_NE(obj->MOResize, nullptr);
-    EXPECT_EQ(obj->MOScale, nullptr);
-    EXPECT_EQ(obj->MOPassp, nullptr);
+    EXPECT_NE(obj->Intf().Resize, nullptr);
+    EXPECT_EQ(obj->Intf().Scale, nullptr);
+    EXPECT_EQ(obj->Intf().Passp, nullptr);
 
     m_scale = 2;
     Fake(*obj)->setGeometry(10, 20, 30, 41);
@@ -534,11 +534,11 @@ TEST_F(MnemoObjectTest, ControlWithoutInterfacesIsPlacedSavedAndLoaded)
                                       "TPlainGauge", "Plain", "", QIcon(), "Test", "", true);
     auto obj = std::make_unique<TMnemoObject>(plain, this);
     const void *held[] = {
-        obj->MOResize,           obj->MOAdjust,        obj->MOScale,
-        obj->MOProperties,       obj->MOProperties_,   obj->MOSaveRestore,
-        obj->MOFormTransparency, obj->MOMnemoShowHide, obj->MOPassp,
-        obj->MOXMLSaveRestore,   obj->MOChangePassp,   obj->MOPollingGroupsControl,
-        obj->MOAlarms,           obj->MOPrint,         obj->MOPlayback};
+        obj->Intf().Resize,           obj->Intf().Adjust,      obj->Intf().Scale,
+        obj->Intf().Properties,       obj->Intf().Properties_, obj->Intf().SaveRestore,
+        obj->Intf().FormTransparency, obj->Intf().ShowHide,    obj->Intf().Passp,
+        obj->Intf().XMLSaveRestore,   obj->Intf().ChangePassp, obj->Intf().PollingControl,
+        obj->Intf().Alarms,           obj->Intf().Print,       obj->Intf().Playback};
     for (const void *h : held)
         EXPECT_EQ(h, nullptr);
     obj->Name = "Plain 7";

@@ -193,11 +193,11 @@ TEST_F(ProbeHost, CreatesTheObjectAndGetsEverySixteenInterfaces)
         EXPECT_EQ(p, nullptr);
 
         const void *held[] = {
-            obj.MOResize,           obj.MOAdjust,        obj.MOScale,
-            obj.MOProperties,       obj.MOProperties_,   obj.MOSaveRestore,
-            obj.MOFormTransparency, obj.MOMnemoShowHide, obj.MOPassp,
-            obj.MOXMLSaveRestore,   obj.MOChangePassp,   obj.MOPollingGroupsControl,
-            obj.MOAlarms,           obj.MOPrint,         obj.MOPlayback};
+            obj.Intf().Resize,           obj.Intf().Adjust,      obj.Intf().Scale,
+            obj.Intf().Properties,       obj.Intf().Properties_, obj.Intf().SaveRestore,
+            obj.Intf().FormTransparency, obj.Intf().ShowHide,    obj.Intf().Passp,
+            obj.Intf().XMLSaveRestore,   obj.Intf().ChangePassp, obj.Intf().PollingControl,
+            obj.Intf().Alarms,           obj.Intf().Print,       obj.Intf().Playback};
         for (const void *h : held)
             EXPECT_NE(h, nullptr);
         EXPECT_EQ(control->property("Calls").toStringList(),

@@ -276,26 +276,6 @@ TEST_F(PhaseHistTest, RefusedPassportNeverChangesTheCache)
     EXPECT_TRUE(hist.hasError()) << "no value seen yet";
 }
 
-TEST(PhaseHistFormat, FixedNotationWithEightSignificantDigits)
-{
-    const struct
-    {
-        double v;
-        const char *text;
-    } cases[] = {
-        {0, "0.00"},
-        {1.5, "1.50"},
-        {123456.789, "123456.79"},
-        {1234567.891, "1234567.90"},
-        {12345678.9, "12345679.00"},
-        {123456789.0, "1.2345679E+08"},
-        {1e20, "1.0000000E+20"},
-        {0.001, "0.00"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(FormatFixed(c.v, 8, 2), QString(c.text)) << c.v;
-}
-
 TEST_F(PhaseHistTest, BarSegmentsFollowTheValues)
 {
     hist.setPasspQuan(2);

@@ -1,16 +1,15 @@
 #include "conformance.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <cmath>
 
@@ -150,20 +149,9 @@ private:
     Calls *m_calls;
 };
 
-template <class F> bool WaitFor(F &&done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using scopix::test::WaitFor;
 
-void Pump(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
+using scopix::test::Pump;
 
 // A group on a server with the items added, client handles 0, 1, ...
 struct Group

@@ -4,6 +4,7 @@
 // passport, and PhaseHist registering against the real host.
 
 #include "hostwiring.h"
+#include "testsupport.h"
 
 #include "formpasspinfo.h"
 #include "formpasspsel.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -124,6 +124,7 @@ protected:
         MessageScript::clear();
         Settings() = TSettings();
         ShellState() = TShellState();
+        OpenProject().Reset();
         host = HostControl();
         ASSERT_NE(host, nullptr);
         root = QDir(qEnvironmentVariable("SCOPIX_TEST_WORK"))
@@ -148,11 +149,7 @@ protected:
         form = std::make_unique<TestMainForm>(registry, subsystems, &ProgramMnemoObjectFactory());
         AttachHostToMainForm(*form);
         // The start timer opens the default project and shows its first mnemo.
-        QElapsedTimer t;
-        t.start();
-        while (!ShellState().AppStarted && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(ShellState().AppStarted);
+        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 20000));
         ASSERT_TRUE(form->ProjectOpen());
         ASSERT_NE(form->CurrentMnemo(), nullptr);
     }
@@ -250,9 +247,9 @@ TEST_F(HostWiring, ProjectInformationAndModeComeFromTheOpenProject)
 
     auto *adjust = service<ISXAdjustMode>();
     EXPECT_FALSE(adjust->IsAdjustMode());
-    ShellState().AdjustMode = true;
+    OpenProject().AdjustMode = true;
     EXPECT_TRUE(adjust->IsAdjustMode());
-    ShellState().AdjustMode = false;
+    OpenProject().AdjustMode = false;
 
     // The write time-out is the project's ControlTimeOut in milliseconds.
     EXPECT_EQ(host->Env().ControlTimeout(), 3000);

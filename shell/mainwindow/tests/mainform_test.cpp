@@ -13,10 +13,10 @@
 #include "settings.h"
 #include "startup.h"
 #include "subsystems.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRecursiveMutex>
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using namespace programtest;
 namespace {
 
 // Records every call at the border, with the status texts shown before it.
-struct Recorder : TProjectSubsystems
+struct Recorder : TNullProjectSubsystems
 {
     QStringList events;
     TMainForm *form = nullptr;
@@ -128,6 +128,7 @@ struct MainFormTest : ::testing::Test
         MessageScript::enable();
         MessageScript::clear();
         ShellState() = TShellState();
+        OpenProject().Reset();
         ChosenProjectState() = ChosenProject();
         Settings() = TSettings();
         Process().firstInstance = true;
@@ -149,11 +150,7 @@ struct MainFormTest : ::testing::Test
         BeforeStart();
         // The start timer runs first, as in the program: no argument, no
         // default, so it goes on without a project.
-        QElapsedTimer waited;
-        waited.start();
-        while (!ShellState().AppStarted && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(ShellState().AppStarted);
+        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
         subs.Take();
         MessageScript::clear();
     }
@@ -171,7 +168,7 @@ struct MainFormTest : ::testing::Test
     {
         // As the start timer and the switches do before opening.
         ChosenProjectState().projectFile = file;
-        ShellState().PassportFolder = ChosenProjectState().passportFolder =
+        OpenProject().PassportFolder = ChosenProjectState().passportFolder =
             QFileInfo(file).absolutePath() + "/Pasports";
         return form->OpenProject(file);
     }
@@ -222,14 +219,13 @@ TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
     EXPECT_EQ(subs.Take(), expected);
     EXPECT_TRUE(form->ProjectOpen());
     EXPECT_FALSE(form->Opening());
-    EXPECT_EQ(ShellState().ProjectName, QStringLiteral("Альфа"));
-    EXPECT_EQ(ShellState().UserName, QStringLiteral("оператор"));
+    EXPECT_EQ(OpenProject().Name, QStringLiteral("Альфа"));
+    EXPECT_EQ(OpenProject().UserName, QStringLiteral("оператор"));
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC - Альфа"));
     // The hook reports another user: the name is stored for the whole program.
     ASSERT_TRUE(subs.userChanged);
     subs.userChanged(QStringLiteral("мастер"));
-    EXPECT_EQ(ShellState().UserName, QStringLiteral("мастер"));
-    EXPECT_EQ(Process().userName, QStringLiteral("мастер"));
+    EXPECT_EQ(OpenProject().UserName, QStringLiteral("мастер"));
     // The run-mode tree: two branches, the pop-up left out.
     QStringList shown;
     for (const TTreeNode *n : form->Tree().ShownNodes())
@@ -254,6 +250,20 @@ TEST_F(MainFormTest, ShownStartMnemoAndLogLineAfterASwitch)
                     .contains(" : Приложение запущено (проект 'Альфа' (" + alpha + "))\n"));
 }
 
+TEST_F(MainFormTest, SavingAMnemoMarksTheMnemoListChanged)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    form->OpenProjectFile(alpha);
+    ASSERT_NE(form->CurrentMnemo(), nullptr);
+    EXPECT_EQ(form->ModeGlyphText(), QStringLiteral("Рабочий режим"));
+    EXPECT_FALSE(form->Tree().Modified());
+    ASSERT_TRUE(form->CurrentMnemo()->SaveMnemo());
+    EXPECT_TRUE(form->Tree().Modified());
+    form->Tree().SetModified(false);
+    ASSERT_TRUE(form->CurrentMnemo()->SaveHeader(false));
+    EXPECT_TRUE(form->Tree().Modified());
+}
+
 TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
 {
     MessageScript::pushAnswer(QMessageBox::No);
@@ -271,8 +281,8 @@ TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
                     "DoneHooks"};
     EXPECT_EQ(subs.Take(), expected);
     EXPECT_FALSE(form->ProjectOpen());
-    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
-    EXPECT_TRUE(ShellState().ProjectName.isEmpty());
+    EXPECT_TRUE(OpenProject().FileName.isEmpty());
+    EXPECT_TRUE(OpenProject().Name.isEmpty());
     EXPECT_TRUE(form->Tree().IsEmpty());
     EXPECT_EQ(form->Mnemos().count(), 0);
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC"));
@@ -297,7 +307,7 @@ TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
             if (!e.startsWith("status: "))
                 calls << e.section(' ', 0, 0);
         EXPECT_EQ(calls, after);
-        EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+        EXPECT_TRUE(OpenProject().FileName.isEmpty());
         // Reported once, and logged with its place.
         EXPECT_EQ(Boxes(), QStringList("ScopixOPC: Ошибка! | Ошибка при закрытии проекта: отказ " +
                                        failing));
@@ -340,7 +350,7 @@ TEST_F(MainFormTest, FailedOpeningClosesAgainAndLeavesActionsWorking)
               QStringList{"FreePassports"});
     EXPECT_FALSE(form->ProjectOpen());
     EXPECT_FALSE(form->Opening());
-    EXPECT_TRUE(ShellState().ProjectFileName.isEmpty());
+    EXPECT_TRUE(OpenProject().FileName.isEmpty());
     bool ran = false;
     form->RunAction([&] { ran = true; });
     EXPECT_TRUE(ran);
@@ -372,7 +382,7 @@ TEST_F(MainFormTest, RefusedRightClosesTheProjectAndSkipsTheRest)
 
 TEST_F(MainFormTest, ProjectOpenedInAdjustModeGetsTheAdjustTreeAndNoMonitoring)
 {
-    ShellState().AdjustMode = true;
+    OpenProject().AdjustMode = true;
     MessageScript::pushAnswer(QMessageBox::No);
     ASSERT_TRUE(Open(alpha));
     const QStringList events = subs.Take();
@@ -435,9 +445,9 @@ TEST_F(MainFormTest, CancelledSaveQuestionKeepsTheProjectAndWritesNothing)
         c.action();
         EXPECT_EQ(Boxes(), QStringList({"Мнемосхема изменена | Мнемосхема \"Обзор цеха\" была "
                                         "изменена\n\rСохранить изменения ?"}));
-        EXPECT_EQ(ShellState().ProjectFileName, alpha);
+        EXPECT_EQ(OpenProject().FileName, alpha);
         EXPECT_EQ(ChosenProjectState().projectFile, alpha);
-        EXPECT_EQ(ShellState().PassportFolder, work + "/alpha/Pasports");
+        EXPECT_EQ(OpenProject().PassportFolder, work + "/alpha/Pasports");
         EXPECT_TRUE(form->ProjectOpen());
         ASSERT_NE(form->CurrentMnemo(), nullptr);
         EXPECT_TRUE(form->CurrentMnemo()->Modified());

@@ -42,7 +42,7 @@ const QString FixtureList =
     "<Branch Name=\"Окна\">" +
     ListMnemo(G3, "Всплывающая", true) + "</Branch>" + ListMnemo(G4, "Общая") + "</MnemoList>\n";
 
-class RecordingHost : public TProjectTreeHost
+class RecordingHost : public TNullProjectTreeHost
 {
 public:
     void MnemoListCleared() override { calls << "cleared"; }

@@ -56,6 +56,7 @@ protected:
         QString error;
         const QString packages = qEnvironmentVariable("PHASEHIST_PACKAGE_DIR");
         loaded = demo::LoadPhaseHistClass(packages, &error) &&
+                 demo::LoadDuplexHistClass(packages, &error) &&
                  demo::LoadSchemeWrapClass(packages, &error);
         loadError = error;
     }
@@ -115,14 +116,18 @@ TEST_F(DemoProject, CommittedFilesAreWhatTheGeneratorWrites)
 
 TEST_F(DemoProject, WritingGivesBackEveryPackageUseItTook)
 {
-    const TMOBPL *bpl = MOBPLList().Find(QStringLiteral("PhaseHist.bpl"));
-    ASSERT_NE(bpl, nullptr);
-    const int uses = bpl->RefCount;
-    ASSERT_GT(uses, 0);
+    QList<std::pair<const TMOBPL *, int>> uses;
+    for (const char *name : {"PhaseHist.bpl", "DuplexHist.bpl"}) {
+        const TMOBPL *bpl = MOBPLList().Find(QString::fromLatin1(name));
+        ASSERT_NE(bpl, nullptr) << name;
+        ASSERT_GT(bpl->RefCount, 0) << name;
+        uses.append({bpl, bpl->RefCount});
+    }
     QString error;
     ASSERT_TRUE(demo::WriteDemoProject(qEnvironmentVariable("SCOPIX_TEST_WORK") + "/uses", &error))
         << error.toStdString();
-    EXPECT_EQ(bpl->RefCount, uses);
+    for (const auto &[bpl, count] : uses)
+        EXPECT_EQ(bpl->RefCount, count) << bpl->FileName.toStdString();
 }
 
 TEST_F(DemoProject, ProjectFileOpensAsAProject)
@@ -216,30 +221,43 @@ TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
     TPasspStore store;
     ASSERT_EQ(LoadPassportFile(store, PasspFilePath(path("Pasports"))).Result, 1);
 
+    int duplexes = 0;
     for (const demo::Mnemo &m : demo::Mnemos()) {
-        if (m.hists.isEmpty())
+        if (m.hists.isEmpty() && m.duplexes.isEmpty())
             continue;
         SCOPED_TRACE(m.name.toStdString());
         TMnemoObjectsHost host;
-        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.hists.size()));
+        ASSERT_NO_FATAL_FAILURE(loadMnemo(m, host, m.hists.size() + m.duplexes.size()));
         int moving = 0;
+        auto check = [&](const TPasspHead &h) {
+            EXPECT_EQ(h.PasspType, PasspTypeAnalog);
+            const TAnalogParamInfo *p = store.GetAnalogPassp(h.GroupID, h.passpID());
+            ASSERT_NE(p, nullptr) << PasspHeadStr(h).toStdString();
+            if (h.GroupID != demo::LocalGroup && p->TagName != "Boiler.Setpoint")
+                ++moving;
+        };
         for (int o = 0; o < host.Objects().Count(); ++o) {
             QWidget *c = host.Objects().GetItem(o)->Control();
-            EXPECT_EQ(c->metaObject()->className(), QByteArray("TPhaseHist"));
+            const QByteArray cls = c->metaObject()->className();
+            if (cls == "TJQHistogram") {
+                ++duplexes;
+                const auto head = ParsePasspHeadStr(c->property("PasspHead").toString());
+                ASSERT_TRUE(head.has_value());
+                const int before = moving;
+                check(*head);
+                EXPECT_GT(moving, before) << "a duplex histogram on a value that moves";
+                continue;
+            }
+            EXPECT_EQ(cls, QByteArray("TPhaseHist"));
             const int quan = c->property("PasspQuan").toInt();
             for (int i = 1; i <= quan; ++i) {
                 const QByteArray prop = "PasspHeadObj" + QByteArray::number(i);
-                const TPasspHead h =
-                    qvariant_cast<TPasspHeadObject *>(c->property(prop.constData()))->Head();
-                EXPECT_EQ(h.PasspType, PasspTypeAnalog);
-                const TAnalogParamInfo *p = store.GetAnalogPassp(h.GroupID, h.passpID());
-                ASSERT_NE(p, nullptr) << PasspHeadStr(h).toStdString();
-                if (h.GroupID != demo::LocalGroup && p->TagName != "Boiler.Setpoint")
-                    ++moving;
+                check(qvariant_cast<TPasspHeadObject *>(c->property(prop.constData()))->Head());
             }
         }
         EXPECT_GT(moving, 0) << "every mnemo shows a moving value";
     }
+    EXPECT_EQ(duplexes, 5);
 }
 
 TEST_F(DemoProject, TheSchemeViewerShowsTheCommittedSchemeWithBothBars)

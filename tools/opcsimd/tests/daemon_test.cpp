@@ -10,11 +10,11 @@
 #include "remoteproxy.h"
 #include "remotesession.h"
 #include "testcertificate.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,15 +66,7 @@ private:
     opcsimd::DaemonProcess m_daemon;
 };
 
-template <class F> bool WaitFor(F &&done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using scopix::test::WaitFor;
 
 QString WorkPath(const QString &name)
 {

@@ -148,5 +148,5 @@ TEST(Log, ErrorHelpersFormatTheirLinesAndShowTheBox)
 TEST(Log, DefaultPathIsTheProgramWithLogExtension)
 {
     const QString path = scopix::DefaultLogPath();
-    EXPECT_TRUE(path.endsWith("/core_base_tests.log")) << path.toStdString();
+    EXPECT_TRUE(path.endsWith("/log_tests.log")) << path.toStdString();
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The project open in the program, as a plain object: its file, name and
+// passport folder, the user who opened it, the adjust-mode flag, its mnemos,
+// the current one and which of them is reading its objects. One per process; the main window
+// fills it while opening and closing, the host services answer from it.
+
+#include "mnemo.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class QWidget;
+
+namespace scopix {
+
+class TOpenProject
+{
+public:
+    TOpenProject() = default;
+    TOpenProject(const TOpenProject &) = delete;
+    TOpenProject &operator=(const TOpenProject &) = delete;
+
+    QString FileName; // empty while no project is open
+    QString Name;
+    QString PassportFolder;
+    QString UserName;
+    bool AdjustMode = false;
+
+    // The folder of the project file; empty without one.
+    QString Folder() const;
+
+    // The mnemo shown in the main window; nullptr when none is.
+    TMnemo *Current = nullptr;
+
+    // The mnemos of the project; the main window owns the list and gives it here.
+    void SetMnemos(TMnemoList *mnemos) { m_mnemos = mnemos; }
+    TMnemoList *Mnemos() const { return m_mnemos; }
+    // Handed to every mnemo of the project: set while a mnemo reads its objects.
+    TMnemoLoadMark &LoadMark() { return m_loadMark; }
+    TMnemo *LoadingMnemo() const { return m_loadMark.Mnemo; }
+
+    // The mnemo whose list holds the control's object, whether the control is
+    // shown or detached (a member of a hidden group).
+    TMnemo *MnemoOfControl(const QWidget *control) const;
+    // The object's GUID in its mnemo; nullopt for a control of no mnemo.
+    std::optional<QUuid> ObjectGUID(const QWidget *control) const;
+    // Whether the control belongs to the mnemo being read right now (made by
+    // it, or already in its list).
+    bool IsLoadingControl(const QWidget *control) const;
+    // Adds the text to the load errors of the mnemo being read, when the
+    // control is one of it; false otherwise.
+    bool AddLoadError(const QWidget *control, const QString &text);
+
+    // The loaded mnemo that is this widget's GUID; null for any other widget.
+    QUuid LoadedMnemoID(const QWidget *widget) const;
+
+    // Names, folder, user, mode and current mnemo as with no project (tests
+    // start afresh).
+    void Reset();
+
+private:
+    TMnemoList *m_mnemos = nullptr;
+    TMnemoLoadMark m_loadMark;
+};
+
+TOpenProject &OpenProject();
+
+} // namespace scopix
