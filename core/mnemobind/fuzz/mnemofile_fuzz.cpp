@@ -3,11 +3,11 @@
 // scheme, and the class list built from a package folder that holds them. The
 // objects read are then written back as adjust mode saves.
 
-#include "hostenv.h"
 #include "mnemobind.h"
 #include "mnemofile.h"
 #include "mobpl.h"
 #include "moclasses.h"
+#include "openproject.h"
 #include "passpfile.h"
 #include "passpstore.h"
 #include "sxcontrolhost.h"
@@ -32,17 +32,7 @@ const char *const Packages[] = {"PhaseHist.bpl", "SchemeWrap.bpl", "SchemeView.s
 const char *const DemoClasses[] = {"{39B3D45A-A153-4FB1-9747-75F8880D8871}",
                                    "{0E6680F6-E1FC-4C07-9FA4-7A63D239E2F4}"};
 
-// The project the objects ask for: their relative file names resolve in it.
-class DemoEnvironment : public THostEnvironment
-{
-public:
-    QString ProjectFileName() override { return projectFile; }
-    QString ProjectName() override { return QStringLiteral("Demo"); }
-    QString projectFile;
-};
-
 T_SXControl *g_host = nullptr;
-DemoEnvironment *g_env = nullptr;
 
 [[noreturn]] void Fail(const QString &what)
 {
@@ -70,15 +60,15 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             Fail(QString::fromLocal8Bit(dlerror()));
     }
 
-    g_env = new DemoEnvironment;
-    g_env->projectFile = fuzz::CopyDemoFile(QStringLiteral("Demo.sop"));
+    // The project the objects ask for: their relative file names resolve in it.
+    OpenProject().FileName = fuzz::CopyDemoFile(QStringLiteral("Demo.sop"));
+    OpenProject().Name = QStringLiteral("Demo");
     fuzz::CopyDemoFile(QStringLiteral("Schemes/BoilerHouse.sde"));
     const QString passports = fuzz::CopyDemoFile(QStringLiteral("Pasports/PasspsOPC.xml"));
     if (LoadPassportFile(PasspStore(), passports).Result != 1)
         Fail(QStringLiteral("the demo's passports do not load"));
 
     g_host = new T_SXControl;
-    g_host->SetEnvironment(g_env);
     SetMOPackageFolder(fuzz::WorkDir() + QStringLiteral("/Scopix"));
     SetMOHostControl(g_host);
     LoadMOClassList(false);
