@@ -93,8 +93,6 @@ struct TPasspConfigActions
 // Texts and numbers that sort a column: numbers as numbers, before texts.
 bool PasspRowTextLess(const QString &a, const QString &b);
 
-inline const QString LocalGroupServer = QStringLiteral("Нет");
-
 class TPasspConfigController : public QObject, public IPasspRowNavigator
 {
     Q_OBJECT

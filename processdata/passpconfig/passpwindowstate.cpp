@@ -53,5 +53,6 @@ void SetPasspConfigMonitoring(bool on)
 
 void ApplyDialogBehaviour(QWidget *dialog)
 {
+    sx::ApplyDialogTransparency(dialog);
     DragByFreePoint(dialog);
 }

@@ -93,6 +93,9 @@ public:
 using TAnalogPasspList = std::vector<std::unique_ptr<TAnalogParamInfo>>;
 using TDigitPasspList = std::vector<std::unique_ptr<TDigitParamInfo>>;
 
+// The server text of a group whose passports are only written and read locally.
+inline const QString LocalGroupServer = QStringLiteral("Нет");
+
 struct TConnectInfo
 {
     std::int32_t Id = 0;
