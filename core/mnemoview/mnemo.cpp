@@ -784,6 +784,8 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
                 : QPoint();
         centre = QPointF(sx::RoundHalfEven((x + scroll.x()) / from),
                          sx::RoundHalfEven((y + scroll.y()) / from));
+        if (sh.AdjustMode())
+            sh.ShowDesignPanel(false);
         hide();
     }
 
@@ -818,6 +820,8 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
 
     if (current) {
         sh.ShowStatus(percent());
+        if (sh.AdjustMode())
+            sh.ShowDesignPanel(true);
         show();
         if (box) {
             const QSize client = box->viewport()->size();
