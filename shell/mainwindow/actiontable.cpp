@@ -43,9 +43,8 @@ QAction *TActionTable::Add(const TActionSpec &spec, std::function<void()> execut
     SetHint(a, spec.Hint);
     m_window->addAction(a);
     if (execute)
-        connect(a, &QAction::triggered, this, [this, execute = std::move(execute)] {
-            m_gate(execute);
-        });
+        connect(a, &QAction::triggered, this,
+                [this, execute = std::move(execute)] { m_gate(execute); });
     Entry &e = m_entries[spec.Name];
     e.action = a;
     e.update = std::move(update);

@@ -78,8 +78,7 @@ void TMainForm::DesignerChangeSelection()
 
     const TMOGroupList none;
     const edit::TSelectionActions a = edit::SelectionActions(
-        SelectedObjects(), m ? m->Groups() : none,
-        [m](const QWidget *w) -> const TMOInterfaces * {
+        SelectedObjects(), m ? m->Groups() : none, [m](const QWidget *w) -> const TMOInterfaces * {
             const TMnemoItem *item = m ? m->ObjectByControl(w) : nullptr;
             return item ? &item->Intf() : nullptr;
         });
@@ -147,8 +146,12 @@ void TMainForm::DesignerKeyDown(int &key, Qt::KeyboardModifiers modifiers)
         return;
     }
     if (arrow && mods == Qt::ShiftModifier && SelectedObjects().size() >= 2) {
-        ResizeGroupFrame(key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0,
-                         key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0);
+        ResizeGroupFrame(key == Qt::Key_Left    ? -1
+                         : key == Qt::Key_Right ? 1
+                                                : 0,
+                         key == Qt::Key_Up     ? -1
+                         : key == Qt::Key_Down ? 1
+                                               : 0);
         key = 0;
     }
 }

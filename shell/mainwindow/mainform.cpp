@@ -5,8 +5,8 @@
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
-#include "moderules.h"
 #include "mnemobind.h"
+#include "moderules.h"
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
@@ -562,15 +562,19 @@ bool TMainForm::OpenProject(const QString &file)
     return result;
 }
 
+QMessageBox::StandardButton TMainForm::AskSaveMnemo(const TMnemo &mnemo)
+{
+    return Ask(QStringLiteral("Мнемосхема изменена"),
+               QStringLiteral("Мнемосхема ") + Quoted(mnemo.Header().Name) +
+                   QStringLiteral(" была изменена\n\rСохранить изменения ?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+}
+
 bool TMainForm::AskSaveCurrentMnemo()
 {
     if (!scopix::OpenProject().Current || !scopix::OpenProject().Current->Modified())
         return true;
-    const auto answer =
-        Ask(QStringLiteral("Мнемосхема изменена"),
-            QStringLiteral("Мнемосхема ") + Quoted(scopix::OpenProject().Current->Header().Name) +
-                QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer = AskSaveMnemo(*scopix::OpenProject().Current);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
@@ -689,11 +693,7 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     TMnemo *previous = scopix::OpenProject().Current;
     if (previous) {
         if (previous->Modified()) {
-            const auto answer =
-                Ask(QStringLiteral("Мнемосхема изменена"),
-                    QStringLiteral("Мнемосхема ") + Quoted(previous->Header().Name) +
-                        QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            const auto answer = AskSaveMnemo(*previous);
             if (answer == QMessageBox::Cancel)
                 return false;
             if (answer == QMessageBox::Yes && !previous->SaveMnemo())

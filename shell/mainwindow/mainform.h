@@ -13,6 +13,7 @@
 #include "subsystems.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -182,6 +183,8 @@ private:
     void FormClose();
     // The save question for a modified current mnemo; false: stay.
     bool AskSaveCurrentMnemo();
+    // "Мнемосхема изменена": Yes, No or Cancel.
+    QMessageBox::StandardButton AskSaveMnemo(const TMnemo &mnemo);
     void SetChosenBack();
     // Closes the open project (asking to save) and opens file in its place.
     void SwitchToProject(const QString &file);

@@ -46,8 +46,8 @@ struct TFrameState
     bool EditMenu = false;        // and its main-menu button (index 1)
     bool AdjustPlugInsMenu = false;
     bool PlugInsMenu = false;
-    bool PlugInsButton = false;   // main-menu button index 4
-    bool PasspConfig = false;     // ActionPasspConfig and the separator above it
+    bool PlugInsButton = false; // main-menu button index 4
+    bool PasspConfig = false;   // ActionPasspConfig and the separator above it
 
     bool operator==(const TFrameState &) const = default;
 };

@@ -28,11 +28,6 @@ QList<QKeySequence> Keys(std::initializer_list<QKeySequence> keys)
     return QList<QKeySequence>(keys);
 }
 
-QString Quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace
 
 void TMainForm::CreateActions()
@@ -41,14 +36,17 @@ void TMainForm::CreateActions()
     QMenu *file = t.Menu(QStringLiteral("FileItem"), QStringLiteral("&Файл"));
     QMenu *edit = t.Menu(QStringLiteral("EditItem"), QStringLiteral("&Правка"));
     QMenu *service = t.Menu(QStringLiteral("ServiceItem"), QStringLiteral("&Сервис"));
-    QToolBar *adjustBar = t.ToolBar(QStringLiteral("AdjustToolBar"), QStringLiteral("Панель настройки"));
+    QToolBar *adjustBar =
+        t.ToolBar(QStringLiteral("AdjustToolBar"), QStringLiteral("Панель настройки"));
     t.ToolBar(QStringLiteral("PlaybackToolBar"), QStringLiteral("Панель просмотра истории"));
 
     m_openPrj = t.Add({"ActionOpenPrj", "Открыть проект", {}, "Открыть проект"},
                       [this] { ActionOpenPrjExecute(); });
     m_createPrj = t.Add({"ActionCreatePrj", "Создать новый проект", {}, "Создать новый проект"},
                         [this] { ActionCreatePrjExecute(); });
-    m_defaultProject = t.Add({"ActionDefaultProject", "Назначить проект по умолчанию", {},
+    m_defaultProject = t.Add({"ActionDefaultProject",
+                              "Назначить проект по умолчанию",
+                              {},
                               "Назначить проект по умолчанию"},
                              [this] { ActionDefaultProjectExecute(); });
     QAction *save = t.Add(
@@ -68,10 +66,9 @@ void TMainForm::CreateActions()
     file->addSeparator();
     file->addAction(m_exit);
 
-    m_projectTreeAction =
-        t.Add({"ProjectTreeAction", "Дерево проекта", Keys({Qt::Key_F3}),
-               "Дерево проекта|Скрыть дерево проекта", true, true},
-              {});
+    m_projectTreeAction = t.Add({"ProjectTreeAction", "Дерево проекта", Keys({Qt::Key_F3}),
+                                 "Дерево проекта|Скрыть дерево проекта", true, true},
+                                {});
     m_projectTreeAction->setChecked(true);
     connect(m_projectTreeAction, &QAction::triggered, this, [this] {
         RunAction([this] { ProjectTreeActionExecute(); });
@@ -91,7 +88,9 @@ void TMainForm::CreateActions()
 
     // The edit actions of adjust mode; their commands arrive with their own
     // families, the selection enables them.
-    const auto notYet = [] {};
+    const auto notYet = [] {
+        // The command of this action is not built yet: it does nothing.
+    };
     struct Edit
     {
         TActionSpec spec;
@@ -153,14 +152,17 @@ void TMainForm::CreateActions()
           "Изменить идентификатор станции основного паспорта выбранных объектов"},
          notYet},
         {{"ChangeMainPasspGroupIDAction", "Изменить идентификатор группы", {}, {}}, notYet},
-        {{"UndoAction", "Отменить", Keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}),
-          "Отменить действие", false},
+        {{"UndoAction", "Отменить", Keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}), "Отменить действие",
+          false},
          notYet},
         {{"MnemPropAction", "Свойства мнемосхемы", Keys({QKeySequence(Qt::CTRL | Qt::Key_E)}),
           "Свойства текущей мнемосхемы"},
          [this] { MnemPropActionExecute(); }},
-        {{"AdjustObjectPaletteAction", "Настройка палитры объектов", {},
-          "Настройка палитры объектов", false},
+        {{"AdjustObjectPaletteAction",
+          "Настройка палитры объектов",
+          {},
+          "Настройка палитры объектов",
+          false},
          notYet},
     };
     for (const Edit &e : edits) {
@@ -176,9 +178,9 @@ void TMainForm::CreateActions()
     edit->insertAction(&t["UndoAction"], passpConfig);
     edit->insertSeparator(&t["UndoAction"]);
     adjustBar->addAction(save);
-    for (const char *name : {"UndoAction", "AlignAction", "CutAction", "CopyAction",
-                             "PasteAction", "DeleteAction", "GroupAction", "UnGroupAction",
-                             "MOPropAction", "MultiPropAction", "ActionPasspConfig"})
+    for (const char *name :
+         {"UndoAction", "AlignAction", "CutAction", "CopyAction", "PasteAction", "DeleteAction",
+          "GroupAction", "UnGroupAction", "MOPropAction", "MultiPropAction", "ActionPasspConfig"})
         adjustBar->addAction(&t[QString::fromLatin1(name)]);
 
     m_adjustPopup = new QMenu(this);
@@ -285,11 +287,7 @@ void TMainForm::AdjustModeActionExecute()
         return;
     TMnemo *current = p.Current;
     if (!entering && current && current->Header().PopUp && current->Modified()) {
-        const auto answer =
-            Ask(QStringLiteral("Мнемосхема изменена"),
-                QStringLiteral("Мнемосхема ") + Quoted(current->Header().Name) +
-                    QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto answer = AskSaveMnemo(*current);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes && !SaveCurrentMnemo())
@@ -337,7 +335,8 @@ void TMainForm::AdjustModeActionExecute()
                 m_designer.surface()->setFocus();
             }
             m_adjustMode->setText(QStringLiteral("Рабочий режим"));
-            SetHint(m_adjustMode, QStringLiteral("Рабочий режим|Перейти в режим работы с проектом"));
+            SetHint(m_adjustMode,
+                    QStringLiteral("Рабочий режим|Перейти в режим работы с проектом"));
             SetModeGlyph(6);
             m_subs.Journal(QStringLiteral("Tarnis_Adjust"),
                            QStringLiteral("Программа переведена в режим настройки"), p.UserName);
@@ -350,7 +349,8 @@ void TMainForm::AdjustModeActionExecute()
                 m_scrollBox->setFocus();
             }
             m_adjustMode->setText(QStringLiteral("Режим настройки"));
-            SetHint(m_adjustMode, QStringLiteral("Режим настройки|Перейти в режим настройки проекта"));
+            SetHint(m_adjustMode,
+                    QStringLiteral("Режим настройки|Перейти в режим настройки проекта"));
             SetModeGlyph(3);
             m_subs.Journal(QStringLiteral("Tarnis_Adjust"),
                            QStringLiteral("Программа возвращена в рабочий режим"), p.UserName);

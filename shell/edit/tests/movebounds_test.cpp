@@ -1,7 +1,7 @@
 #include "edititem.h"
 #include "mnemodocument.h"
-#include "movebounds.h"
 #include "mnemoxml.h"
+#include "movebounds.h"
 
 #include <gtest/gtest.h>
 

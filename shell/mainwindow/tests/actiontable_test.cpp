@@ -29,10 +29,13 @@ struct ActionTableTest : ::testing::Test
 TEST_F(ActionTableTest, RegistersByNameWithShortcutsAndTheHintSplitAtTheFirstBar)
 {
     int runs = 0;
-    QAction *a = table.Add({"CutAction", "Вырезать",
-                            {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-                            "Вырезать объекты|Удалить|и в буфер", false},
-                           [&] { ++runs; });
+    QAction *a =
+        table.Add({"CutAction",
+                   "Вырезать",
+                   {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+                   "Вырезать объекты|Удалить|и в буфер",
+                   false},
+                  [&] { ++runs; });
     EXPECT_EQ(table.Find("CutAction"), a);
     EXPECT_EQ(table.Find("Nothing"), nullptr);
     EXPECT_EQ(a->objectName(), QStringLiteral("CutAction"));

@@ -1,11 +1,11 @@
 #include "application.h"
+#include "edititem.h"
 #include "fixtureproject.h"
 #include "hooks.h"
 #include "log.h"
 #include "mainform.h"
 #include "messages.h"
 #include "mnemolist.h"
-#include "edititem.h"
 #include "projectfile.h"
 #include "projecttreeform.h"
 #include "projecttreeplacement.h"
@@ -19,10 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
-#include <QToolBar>
+#include <QRecursiveMutex>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRecursiveMutex>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -785,8 +785,7 @@ TEST_F(MainFormTest, ProjectOpenedInAdjustModeAsksTheRightAgainAndTakesItsOption
         EXPECT_EQ(OpenProject().AdjustMode, c.granted);
         EXPECT_EQ(events.last(), c.granted ? "CheckRight EditAdvancedMode" : "StartMonitoring");
         EXPECT_EQ(form->Actions().FindMenu("EditItem")->menuAction()->isVisible(), c.granted);
-        EXPECT_EQ(form->Actions().FindToolBar("AdjustToolBar")->isVisibleTo(form.get()),
-                  c.granted);
+        EXPECT_EQ(form->Actions().FindToolBar("AdjustToolBar")->isVisibleTo(form.get()), c.granted);
     }
 }
 
@@ -852,8 +851,8 @@ TEST_F(ModeTest, KeysTakenFromTheDesigner)
     Switch();
     form->resize(200, 150);
     form->show();
-    ASSERT_TRUE(test::WaitFor([&] { return form->ScrollBox()->horizontalScrollBar()->maximum() > 0; },
-                              2000));
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return form->ScrollBox()->horizontalScrollBar()->maximum() > 0; }, 2000));
     QScrollBar *h = form->ScrollBox()->horizontalScrollBar();
     QScrollBar *v = form->ScrollBox()->verticalScrollBar();
     h->setValue(50);
@@ -902,7 +901,8 @@ TEST_F(ModeTest, SavingTheCurrentMnemo)
     ASSERT_TRUE(form->SaveCurrentMnemo());
     EXPECT_FALSE(m->Modified());
     EXPECT_EQ(subs.Take(), (QStringList{"status: Сохранение настроек мнемосхемы ...",
-                                        "status: XML...", "status: ", "Journal Tarnis_Adjust Изменены настройки мнемосхемы "
+                                        "status: XML...", "status: ",
+                                        "Journal Tarnis_Adjust Изменены настройки мнемосхемы "
                                         "\"Обзор цеха\" / оператор",
                                         "status: "}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -34,7 +34,8 @@ TEST(ModeRules, ViewHotKeysGoOnlyWhereTheOptionAllows)
     struct Case
     {
         bool adjust, disableSome, keysOn;
-    } cases[] = {{false, false, true}, {false, true, false}, {true, false, true}, {true, true, true}};
+    } cases[] = {
+        {false, false, true}, {false, true, false}, {true, false, true}, {true, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.adjust << c.disableSome);
         const auto got = ViewHotKeys(c.adjust, c.disableSome);
@@ -77,8 +78,8 @@ TEST(ModeRules, Frame)
          false, false, true, true, false},
         {"run, extensions in adjust only", in(false, true, true, true, 2, 0), false, false, false,
          false, false, false, false, true, false, false},
-        {"run, settings items only", in(false, true, true, false, 1, 3), false, false, false,
-         false, false, false, false, false, false, false},
+        {"run, settings items only", in(false, true, true, false, 1, 3), false, false, false, false,
+         false, false, false, false, false, false},
         {"adjust", in(true, true, true, false, 1, 0), true, true, false, false, true, true, false,
          false, false, true},
         {"adjust, bar off", in(true, false, false, false, 1, 0), false, true, false, false, true,
