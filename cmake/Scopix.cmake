@@ -53,4 +53,11 @@ function(scopix_package name)
     BUILD_RPATH "$ORIGIN;$ORIGIN/.."
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE sxmoi Qt6::Widgets Qt6::Xml ${P_LIBS})
+  if(P_OUTPUT_DIR STREQUAL SCOPIX_PACKAGE_DIR)
+    # A class list written before this package was built would never name its
+    # classes: drop it, so the program rebuilds it at its next start.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${SCOPIX_PACKAGE_DIR}/MOClassList.xml
+      VERBATIM)
+  endif()
 endfunction()
