@@ -5,6 +5,7 @@
 
 #include "messages.h"
 #include "moderules.h"
+#include "passpconfigwindow.h"
 #include "projectoptions.h"
 #include "projecttreeform.h"
 #include "settings.h"
@@ -398,7 +399,7 @@ void TMainForm::FillObjectsTree()
 
 void TMainForm::PasspConfigActionExecute()
 {
-    // The passport configuration window is not built yet.
+    ShowPassportsConfig(this, scopix::OpenProject().PassportFolder);
 }
 
 } // namespace scopix
