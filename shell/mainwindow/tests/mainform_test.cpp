@@ -931,3 +931,18 @@ TEST_F(ModeTest, SaveActionNeedsTheRight)
     form->Actions()["SaveAction"].trigger();
     EXPECT_FALSE(form->CurrentMnemo()->Modified());
 }
+
+TEST_F(ModeTest, DoubleClickOnTheMnemoAloneOpensTheMnemoProperties)
+{
+    Switch();
+    int opened = 0;
+    QObject::connect(&form->Actions()["MnemPropAction"], &QAction::triggered, [&] { ++opened; });
+    EditItem &a = AddObject({10, 10, 20, 20});
+    form->Select(form->CurrentMnemo());
+    form->DesignerDblClick({200, 200});
+    EXPECT_EQ(opened, 1);
+    form->ClearSelection();
+    form->Select(a.Control());
+    form->DesignerDblClick({15, 15});
+    EXPECT_EQ(opened, 1); // the object's dialog instead
+}
