@@ -654,6 +654,7 @@ bool TMainForm::CloseProject(bool askToSave)
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     m_closing = false;
+    m_actions->updateActions();
     if (!failures.isEmpty())
         ShowError(QStringLiteral("Ошибка при закрытии проекта: ") +
                   failures.join(QStringLiteral("; ")));
@@ -723,6 +724,8 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     m_mnemoHost->resize(m->size());
     m->SetAdjustMode(scopix::OpenProject().AdjustMode);
     UpdateCaption();
+    ApplyFrameRules();
+    m_actions->updateActions();
     if (m_treeForm)
         m_treeForm->UpdateStyles(CurrentTreeNode());
     return true;

@@ -946,3 +946,15 @@ TEST_F(ModeTest, DoubleClickOnTheMnemoAloneOpensTheMnemoProperties)
     form->DesignerDblClick({15, 15});
     EXPECT_EQ(opened, 1); // the object's dialog instead
 }
+
+TEST_F(ModeTest, HotKeysFollowTheModeAndTheOption)
+{
+    ProjectOptions().DisableSomeHotKeysInWorkMode = true;
+    form->ApplyHotKeys(false);
+    EXPECT_TRUE(form->ProjectTreeAction()->shortcuts().isEmpty());
+    form->ApplyHotKeys(true);
+    EXPECT_EQ(form->ProjectTreeAction()->shortcut(), QKeySequence(Qt::Key_F3));
+    ProjectOptions().DisableSomeHotKeysInWorkMode = false;
+    form->ApplyHotKeys(false);
+    EXPECT_EQ(form->ProjectTreeAction()->shortcut(), QKeySequence(Qt::Key_F3));
+}
