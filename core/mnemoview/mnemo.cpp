@@ -820,9 +820,10 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
 
     if (current) {
         sh.ShowStatus(percent());
+        show();
+        // The panel follows the mnemo: shown and focused once the mnemo is.
         if (sh.AdjustMode())
             sh.ShowDesignPanel(true);
-        show();
         if (box) {
             const QSize client = box->viewport()->size();
             box->verticalScrollBar()->setValue(
