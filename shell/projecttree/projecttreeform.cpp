@@ -349,6 +349,14 @@ void TProjectTreeForm::keyPressEvent(QKeyEvent *event)
 
 // ---- showing mnemos ----
 
+QMessageBox::StandardButton AskSaveModifiedMnemo(const TMnemo &mnemo)
+{
+    return Ask(QStringLiteral("Мнемосхема изменена"),
+               QStringLiteral("Мнемосхема \"") + mnemo.Header().Name +
+                   QStringLiteral("\" была изменена\n\rСохранить изменения ?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+}
+
 QString TProjectTreeForm::LoadTimeText(qint64 ms)
 {
     return QStringLiteral(" Мнемосхема загружена за ") +
@@ -371,11 +379,7 @@ bool TProjectTreeForm::ShowMnemoAction()
     TMnemo *previous = project.Current;
     if (previous) {
         if (previous->Modified()) {
-            const auto answer =
-                Ask(QStringLiteral("Мнемосхема изменена"),
-                    QStringLiteral("Мнемосхема \"") + previous->Header().Name +
-                        QStringLiteral("\" была изменена\n\rСохранить изменения ?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            const auto answer = AskSaveModifiedMnemo(*previous);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No)
                 return false;
             if (answer == QMessageBox::Yes && !m_shell->SaveCurrentMnemo())

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +27,9 @@ class TMnemo;
 namespace scopix {
 
 class Registry;
+
+// The question before a modified mnemo is left: Yes, No or Cancel.
+QMessageBox::StandardButton AskSaveModifiedMnemo(const TMnemo &mnemo);
 
 // What the tree's show action needs of the main window. The program
 // implements every call; tests derive from TNullProjectTreeShell.
