@@ -9,7 +9,9 @@
 #include "extensionabi.h"
 
 #include <QDomElement>
+#include <QLibrary>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,8 +20,6 @@
 #include <vector>
 
 class QAction;
-class QLibrary;
-class QMenu;
 
 namespace scopix {
 

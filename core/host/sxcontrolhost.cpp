@@ -962,8 +962,14 @@ void T_SXControl::StartPlaybackMode()
 
 void T_SXControl::StopPlaybackMode()
 {
+    // Playback is the program's: a mnemo that stopped being the current one
+    // while it played back would otherwise keep its polling stopped.
     if (TMnemo *current = OpenProject().Current)
         current->SetPlayback(false);
+    if (TMnemoList *mnemos = OpenProject().Mnemos())
+        for (int i = 0; i < mnemos->count(); ++i)
+            if (mnemos->GetItem(i)->InPlayback())
+                mnemos->GetItem(i)->SetPlayback(false);
     SetPlaybackMode(false);
 }
 

@@ -19,12 +19,6 @@ template <class T> T Read(const std::uint8_t *bytes, int offset)
     return value;
 }
 
-struct TUpdate
-{
-    int Index;
-    TPassp Value;
-};
-
 } // namespace
 
 void SetPlaybackAnimation(TPlaybackAnimation *animation)
@@ -37,21 +31,49 @@ int PlaybackBusyCount()
     return g_busy;
 }
 
-// Lives on the main thread; what the worker posts runs here.
+// Lives on the main thread and works off what the worker queued. The queue
+// is the worker's, under its own lock; only a bare "drain" goes through the
+// event loop, so no data crosses threads outside that lock.
 class TPlaybackSink : public QObject
 {
+    Q_OBJECT
 public:
     explicit TPlaybackSink(TMnemoPlaybackThread &worker) : m_worker(worker) {}
     ~TPlaybackSink() override
     {
-        // The animation's posts dropped with us: give back what we took.
+        // What is still queued goes with the worker: give back what we took.
         while (m_on > 0)
-            Animate(false);
+            animate(false);
     }
 
-    void Apply(const std::vector<TUpdate> &updates, bool setFlags)
+public slots:
+    void Drain()
     {
-        for (const TUpdate &u : updates) {
+        std::deque<TPlaybackMessage> messages;
+        {
+            std::lock_guard lock(m_worker.m_outboxMutex);
+            messages.swap(m_worker.m_outbox);
+        }
+        for (const TPlaybackMessage &m : messages) {
+            switch (m.Kind) {
+            case TPlaybackMessage::AnimationOn:
+            case TPlaybackMessage::AnimationOff:
+                animate(m.Kind == TPlaybackMessage::AnimationOn);
+                break;
+            case TPlaybackMessage::Values:
+                apply(m.Updates, m.SetFlags);
+                break;
+            case TPlaybackMessage::MarkAll:
+                m_worker.markAll();
+                break;
+            }
+        }
+    }
+
+private:
+    void apply(const std::vector<TPlaybackUpdate> &updates, bool setFlags)
+    {
+        for (const TPlaybackUpdate &u : updates) {
             TPassp &r = *m_worker.m_records[size_t(u.Index)];
             // The head stays the mnemo's; everything after it is the history's.
             std::memcpy(r.TimestampBytes, u.Value.TimestampBytes, sizeof r.TimestampBytes);
@@ -66,7 +88,7 @@ public:
         }
     }
 
-    void Animate(bool on)
+    void animate(bool on)
     {
         if (on) {
             ++m_on;
@@ -80,7 +102,6 @@ public:
         }
     }
 
-private:
     TMnemoPlaybackThread &m_worker;
     int m_on = 0;
 };
@@ -148,24 +169,32 @@ void TMnemoPlaybackThread::Wait()
         m_thread.join();
 }
 
+void TMnemoPlaybackThread::send(TPlaybackMessage message)
+{
+    {
+        std::lock_guard lock(m_outboxMutex);
+        m_outbox.push_back(std::move(message));
+    }
+    QMetaObject::invokeMethod(m_sink.get(), "Drain", Qt::QueuedConnection);
+}
+
 void TMnemoPlaybackThread::postAnimation(bool on)
 {
-    TPlaybackSink *sink = m_sink.get();
-    QMetaObject::invokeMethod(
-        sink, [sink, on] { sink->Animate(on); }, Qt::QueuedConnection);
+    TPlaybackMessage m;
+    m.Kind = on ? TPlaybackMessage::AnimationOn : TPlaybackMessage::AnimationOff;
+    send(std::move(m));
 }
 
 void TMnemoPlaybackThread::post(bool setFlags)
 {
-    std::vector<TUpdate> updates;
+    TPlaybackMessage m;
+    m.Kind = TPlaybackMessage::Values;
+    m.SetFlags = setFlags;
     for (size_t i = 0; i < m_copies.size(); ++i)
         if (m_dirty[i])
-            updates.push_back({int(i), m_copies[i]});
+            m.Updates.push_back({int(i), m_copies[i]});
     std::fill(m_dirty.begin(), m_dirty.end(), false);
-    TPlaybackSink *sink = m_sink.get();
-    QMetaObject::invokeMethod(
-        sink, [sink, updates = std::move(updates), setFlags] { sink->Apply(updates, setFlags); },
-        Qt::QueuedConnection);
+    send(std::move(m));
 }
 
 void TMnemoPlaybackThread::run()
@@ -216,8 +245,9 @@ void TMnemoPlaybackThread::run()
             notInHistory[size_t(m_params[i].Index)] = m_params[i].NotInHistory;
         m_notInHistory = std::move(notInHistory);
         m_failed = true;
-        QMetaObject::invokeMethod(
-            m_sink.get(), [this] { markAll(); }, Qt::QueuedConnection);
+        TPlaybackMessage m;
+        m.Kind = TPlaybackMessage::MarkAll;
+        send(std::move(m));
         if (busy)
             postAnimation(false);
     }
@@ -326,3 +356,5 @@ TPlaybackWorkerFactory PlaybackWorkerFactory(ISXHistoryDB &history)
         return std::make_unique<TMnemoPlaybackThread>(mnemo, history);
     };
 }
+
+#include "mnemoplayback.moc"

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -75,6 +76,19 @@ struct THistorySampleLayout
 
 class TPlaybackSink;
 
+// What a worker queues for its sink.
+struct TPlaybackUpdate
+{
+    int Index;
+    TPassp Value;
+};
+struct TPlaybackMessage
+{
+    enum TKind { AnimationOn, AnimationOff, Values, MarkAll } Kind = Values;
+    std::vector<TPlaybackUpdate> Updates;
+    bool SetFlags = false;
+};
+
 class TMnemoPlaybackThread : public TPlaybackWorker
 {
 public:
@@ -98,6 +112,7 @@ private:
     static bool sampleCallback(void *userData, const void *sample);
     bool sample(const std::uint8_t *bytes);
     void setNoData(TPasspParam &p);
+    void send(TPlaybackMessage message);
     void post(bool setFlags);
     void postAnimation(bool on);
     // On the main thread: every record 252 or 253 at the requested time.
@@ -129,6 +144,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_signalled = false;
+
+    std::mutex m_outboxMutex;
+    std::deque<TPlaybackMessage> m_outbox;
 
     std::thread m_thread;
 };

@@ -25,6 +25,7 @@ class QScrollArea;
 namespace scopix {
 
 class Registry;
+class TMainFormExtensions;
 class TProjectTreeForm;
 
 // Process-wide shell state, main thread only. The open project's file, names
@@ -64,6 +65,13 @@ public:
     QAction *DefaultProjectAction() const { return m_defaultProject; }
     QAction *AdjustModeAction() const { return m_adjustMode; }
     QAction *ProjectTreeAction() const { return m_projectTreeAction; }
+    // The extension packages' menu ("&Расширения") and its settings
+    // sub-menu; what lies under them belongs to the packages.
+    QMenu *PlugInsItem() const { return m_plugInsItem; }
+    QMenu *AdjustPlugInsItem() const { return m_adjustPlugInsItem; }
+    // Asks the alarm provider for all alarms every 60 s.
+    QTimer &AlarmTimer() { return m_alarmTimer; }
+    TMainFormExtensions &Extensions() const { return *m_extensions; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -154,6 +162,8 @@ private:
     void RebuildTree();
     QString MnemoListFile() const;
     void ApplyOptionsToWindow();
+    // Shown with more than one entry; the settings sub-menu last.
+    void LayoutPlugInsMenu();
 
     Registry &m_registry;
     TProjectSubsystems &m_subs;
@@ -169,6 +179,10 @@ private:
     QLabel *m_modeGlyph;
     QStringList m_statusLog;
     QTimer m_startTimer;
+    QTimer m_alarmTimer;
+    QMenu *m_plugInsItem = nullptr;
+    QMenu *m_adjustPlugInsItem = nullptr;
+    std::unique_ptr<TMainFormExtensions> m_extensions;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,
         *m_exit;
     bool m_opening = false;

@@ -35,6 +35,8 @@ public:
     // de-initialised and unloaded.
     virtual void LoadExtensions() = 0;
     virtual void UnloadExtensions() = 0;
+    // Every extension package that takes notifications is told code.
+    virtual void NotifyExtensions(int code) = 0;
     virtual void StartMonitoring() = 0;
     virtual void StopMonitoring() = 0;
     // Plug-in packages loaded for objects.
@@ -63,6 +65,7 @@ public:
     void LoadMnemoList(const QString &, const QString &, TMnemoTreeSink &) override {}
     void LoadExtensions() override {}
     void UnloadExtensions() override {}
+    void NotifyExtensions(int) override {}
     void StartMonitoring() override {}
     void StopMonitoring() override {}
     void ReleasePackages() override {}
@@ -89,6 +92,7 @@ public:
                        TMnemoTreeSink &tree) override;
     void LoadExtensions() override;
     void UnloadExtensions() override;
+    void NotifyExtensions(int code) override;
     void StartMonitoring() override;
     void StopMonitoring() override;
     void ReleasePackages() override;

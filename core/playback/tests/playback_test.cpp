@@ -3,6 +3,7 @@
 #include "historybackend.h"
 #include "messages.h"
 #include "mnemofixture.h"
+#include "openproject.h"
 #include "settings.h"
 #include "sxcontrolhost.h"
 
@@ -391,6 +392,43 @@ TEST_F(Playback, EndingPlaybackDuringABusyPass)
             EXPECT_EQ(m.RecordCount(), 0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The playback flag is the program's: it stays set when the current mnemo
+// changes, and stopping ends the playback of every mnemo, not only the
+// current one's.
+TEST_F(Playback, StoppingAfterTheCurrentMnemoChangedEndsEveryPlayback)
+{
+    world->factory.behaviours[QStringLiteral("A")].passps = {{World::Analog(1, 1), 0}};
+    const QUuid other = sx::Guid("{7C1B2C3D-2222-4222-8333-444455556666}");
+    world->WriteMnemo(MnemoID, {{QStringLiteral("A")}});
+    world->WriteMnemo(other, {{QStringLiteral("A")}});
+    TMnemoList list(world->env);
+    TMnemo *a = list.GetItem(list.AddMnemo(MnemoID));
+    TMnemo *b = list.GetItem(list.AddMnemo(other));
+    scopix::OpenProject().SetMnemos(&list);
+    world->shell.current = a;
+    scopix::OpenProject().Current = a;
+    ASSERT_TRUE(a->ShowMnemo());
+    host.StartPlaybackMode();
+    ASSERT_TRUE(a->InPlayback());
+
+    a->HideMnemo();
+    world->shell.current = b;
+    scopix::OpenProject().Current = b;
+    ASSERT_TRUE(b->ShowMnemo());
+    EXPECT_TRUE(host.IsPlaybackMode());
+
+    host.StopPlaybackMode();
+    EXPECT_FALSE(a->InPlayback());
+    EXPECT_FALSE(host.IsPlaybackMode());
+    EXPECT_EQ(a->Records().front()->State, PasspStateNotPolled);
+    scopix::OpenProject().Current = nullptr;
+    scopix::OpenProject().SetMnemos(nullptr);
 }
 
 } // namespace
