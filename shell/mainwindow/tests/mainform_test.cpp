@@ -1,4 +1,5 @@
 #include "application.h"
+#include "extensionwiring.h"
 #include "fixtureproject.h"
 #include "hooks.h"
 #include "log.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QRecursiveMutex>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,8 @@ struct Recorder : TNullProjectSubsystems
     }
     void LoadExtensions() override { Call("LoadExtensions"); }
     void UnloadExtensions() override { Call("UnloadExtensions"); }
+    void NotifyExtensions(int code) override { notified << code; }
+    QList<int> notified;
     void StartMonitoring() override { Call("StartMonitoring"); }
     void StopMonitoring() override { Call("StopMonitoring"); }
     void ReleasePackages() override { Call("ReleasePackages"); }
@@ -234,6 +238,38 @@ TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
     EXPECT_EQ(Boxes(), QStringList({"Подтвердите действие | Сделать текущий проект \"" + alpha +
                                     "\"проектом по умолчанию ?"}));
     EXPECT_TRUE(form->DefaultProjectAction()->isEnabled());
+}
+
+TEST_F(MainFormTest, ExtensionMenusTimerAndNotificationsFollowTheProject)
+{
+    QMenu *plugIns = form->PlugInsItem();
+    EXPECT_EQ(plugIns->objectName(), QStringLiteral("PlugInsItem"));
+    EXPECT_EQ(plugIns->title(), QStringLiteral("&Расширения"));
+    EXPECT_EQ(form->AdjustPlugInsItem()->title(), QStringLiteral("Настройка"));
+    EXPECT_FALSE(plugIns->menuAction()->isVisible()); // the settings sub-menu alone
+    EXPECT_EQ(&AutoLoadedBPLList().Shell(), static_cast<TExtensionShell *>(&form->Extensions()));
+    EXPECT_EQ(AutoLoadedBPLList().PlugInsMenu(), plugIns);
+    EXPECT_EQ(form->AlarmTimer().interval(), 60000);
+    EXPECT_TRUE(form->AlarmTimer().isActive());
+
+    // A package adds its command while it is initialised.
+    subs.onCall = [&](const QString &what) {
+        if (what == "LoadExtensions")
+            plugIns->addAction(QStringLiteral("Команда пакета"));
+    };
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_TRUE(plugIns->menuAction()->isVisible());
+    EXPECT_EQ(plugIns->actions().constLast(), form->AdjustPlugInsItem()->menuAction());
+    form->ShowStartMnemo();
+    EXPECT_TRUE(subs.notified.contains(ExtNotifyCurrentMnemo));
+
+    subs.onCall = [&](const QString &what) {
+        if (what == "UnloadExtensions")
+            delete plugIns->actions().constFirst();
+    };
+    ASSERT_TRUE(form->CloseProject(false));
+    EXPECT_FALSE(plugIns->menuAction()->isVisible());
 }
 
 TEST_F(MainFormTest, ShownStartMnemoAndLogLineAfterASwitch)
