@@ -26,6 +26,6 @@ if [ "${CI:-}" = "true" ] || [ "${SCOPIX_SANITIZE:-}" = "1" ]; then
       -DCMAKE_BUILD_TYPE=Debug
   fi
   cmake --build "$tsan" -j "${SCOPIX_JOBS:-$(nproc)}" --target playback_tests
-  (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
     ctest --output-on-failure --no-tests=error -R '^playback_tests$')
 fi

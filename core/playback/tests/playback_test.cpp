@@ -159,10 +159,7 @@ class Playback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
-        world = std::make_unique<World>(WorkFolder(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        world = FreshWorld();
         world->env.PlaybackWorkers = PlaybackWorkerFactory(host);
         SetPlaybackAnimation(&animation);
     }
@@ -184,6 +181,8 @@ protected:
         mnemo = world->MakeMnemo(MnemoID);
         world->shell.current = mnemo.get();
         EXPECT_TRUE(mnemo->ShowMnemo());
+        // The refresh would take the flags the tests look for.
+        mnemo->Polling().StopRefresh();
         return *mnemo;
     }
     TPassp &Record(int i) const { return *Gauge()->records.at(size_t(i)); }
