@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test with CTest.
-# In CI a second pass runs the tests under AddressSanitizer/UBSan, and a third
-# the threaded tests (the playback worker) under ThreadSanitizer.
+# Installs what is missing, builds everything and runs every test with CTest,
+# then replays the fuzz corpora and fuzzes each loader for a few seconds
+# (scripts/fuzz.sh). In CI passes between them run the tests under
+# AddressSanitizer/UBSan and the threaded tests (the playback worker) under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -29,3 +31,6 @@ if [ "${CI:-}" = "true" ] || [ "${SCOPIX_SANITIZE:-}" = "1" ]; then
   (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
     ctest --output-on-failure --no-tests=error -R '^playback_tests$')
 fi
+
+echo "== fuzz targets =="
+bash "$root/scripts/fuzz.sh"
