@@ -7,11 +7,11 @@
 #include "conformance.h"
 #include "serverregistry.h"
 #include "simserver.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -363,9 +363,7 @@ TEST(SimConfigTest, RandomWalkStaysInItsBoundsAndMoves)
     auto sink = std::make_shared<ValueSink>();
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
-    QDeadlineTimer deadline(3000);
-    while (sink->values.size() < 20 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scopix::test::WaitFor([&] { return sink->values.size() >= 20; }, 3000);
     ASSERT_GE(sink->values.size(), 20);
     QSet<double> distinct;
     for (double v : std::as_const(sink->values)) {
