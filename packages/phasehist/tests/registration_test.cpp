@@ -49,14 +49,8 @@ TEST_F(PhaseHistPackage, RegistersTheClassWithEveryServicePresent)
 
 TEST_F(PhaseHistPackage, RefusesWhenAServiceIsMissing)
 {
-    for (int refused = 0; refused < ServiceOrder.size(); ++refused) {
-        SCOPED_TRACE(refused);
-        g_reg = {};
-        FakeHost host({ServiceOrder[refused]});
-        EXPECT_FALSE(reg(&RecordClass, &host));
-        EXPECT_EQ(g_reg.calls, 0);
-        EXPECT_EQ(host.asked, ServiceOrder.mid(0, refused + 1));
-    }
+    for (int refused = 0; refused < ServiceOrder.size(); ++refused)
+        ExpectRefusalStops(ServiceOrder, refused);
 }
 
 TEST_F(PhaseHistPackage, RegistersWithoutHostDuringRebuild)

@@ -57,14 +57,8 @@ TEST_F(SchemeWrapPackage, RegistersTheClassWithEveryServicePresent)
 
 TEST_F(SchemeWrapPackage, RefusesWhenAServiceIsMissing)
 {
-    for (int refused = 0; refused < ServiceOrder.size(); ++refused) {
-        SCOPED_TRACE(refused);
-        g_reg = {};
-        FakeHost host({ServiceOrder[refused]});
-        EXPECT_FALSE(reg(&RecordClass, &host));
-        EXPECT_EQ(g_reg.calls, 0);
-        EXPECT_EQ(host.asked, ServiceOrder.mid(0, refused + 1));
-    }
+    for (int refused = 0; refused < ServiceOrder.size(); ++refused)
+        ExpectRefusalStops(ServiceOrder, refused);
 }
 
 TEST_F(SchemeWrapPackage, RegistersWithoutHostDuringRebuild)
