@@ -1,5 +1,6 @@
 #include "projecttreeform.h"
 
+#include "extensionabi.h"
 #include "loadedmnemolimiter.h"
 #include "messages.h"
 #include "mnemo.h"
@@ -440,7 +441,7 @@ bool TProjectTreeForm::ShowMnemoAction()
             }
             m_history.Record(mnemo->ID());
             UpdateHistoryActions();
-            m_shell->NotifyExtensions(3);
+            m_shell->NotifyExtensions(ExtNotifyCurrentMnemo);
         } else {
             project.Current = previous;
             mnemo->ShowLoadErrors();
