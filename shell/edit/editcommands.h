@@ -1,7 +1,10 @@
 #pragma once
 
-// The editing commands of adjust mode. Each family gets a file of its own
-// here and works on the mnemo document.
+// The editing commands of adjust mode, one file per command family; they work
+// on the current mnemo through the edit host.
 
-namespace scopix::edit {
-} // namespace scopix::edit
+#include "deletezorder.h"
+#include "editseams.h"
+#include "insertion.h"
+#include "objectclipboard.h"
+#include "undoreplay.h"
