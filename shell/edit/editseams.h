@@ -5,6 +5,7 @@
 // follow-ups, the scroll box and the class list. The main window implements
 // every call; tests derive from TNullEditHost.
 
+#include "designerselection.h"
 #include "mnemo.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -74,6 +76,11 @@ public:
     // After an object's dialog: window updates locked, the main window's
     // activation handling run, updates unlocked.
     virtual void AfterObjectDialog() = 0;
+
+    // The palette configuration dialog; true when the classes changed.
+    virtual bool ConfigurePalette() = 0;
+    // Both insert menus rebuilt and the object palette refilled from the class list.
+    virtual void RebuildInsertMenus() = 0;
 };
 
 class TNullEditSelection : public TEditSelection
@@ -110,9 +117,45 @@ public:
     void BeginBusy() override {}
     void EndBusy() override {}
     void AfterObjectDialog() override {}
+    bool ConfigurePalette() override { return false; }
+    void RebuildInsertMenus() override {}
 
 private:
     TNullEditSelection m_selection;
+};
+
+// The designer's own selection, less what is no object (the mnemo itself).
+class TDesignerEditSelection : public TEditSelection
+{
+public:
+    using IsObject = std::function<bool(const QWidget *)>;
+    TDesignerEditSelection(DesignerSelection &selection, IsObject isObject)
+        : m_selection(selection), m_isObject(std::move(isObject))
+    {
+    }
+    QList<QWidget *> Controls() const override
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : m_selection.items())
+            if (m_isObject(w))
+                out << w;
+        return out;
+    }
+    void BeginUpdate() override { m_selection.beginUpdate(); }
+    void EndUpdate() override { m_selection.endUpdate(); }
+    void Clear() override { m_selection.clear(); }
+    void Select(QWidget *control) override { m_selection.add(control); }
+    void Deselect(QWidget *control) override
+    {
+        const int i = m_selection.indexOf(control);
+        if (i >= 0)
+            m_selection.removeAt(i);
+    }
+    void SelectAll() override { m_selection.selectAll(); }
+
+private:
+    DesignerSelection &m_selection;
+    IsObject m_isObject;
 };
 
 // The commands' common preconditions.

@@ -129,6 +129,19 @@ QMimeData *PaletteDragData(const QUuid &classID)
     return data;
 }
 
+bool AdjustObjectPaletteActionExecute(TEditHost &host)
+{
+    if (!host.AdjustMode() || !host.ConfigurePalette())
+        return false;
+    host.RebuildInsertMenus();
+    return true;
+}
+
+bool AdjustObjectPaletteActionUpdate(const TEditHost &host)
+{
+    return host.AdjustMode();
+}
+
 QString ProgramHelpFile()
 {
     return ClassHelpFile(QStringLiteral("ScopixOPC"));

@@ -61,6 +61,11 @@ bool DesignerDragDrop(TEditHost &host, const DesignerDrop &drop);
 // The palette's drag data for a class.
 QMimeData *PaletteDragData(const QUuid &classID);
 
+// The palette configuration command: in adjust mode; the menus and the
+// palette are rebuilt when the dialog changed the classes.
+bool AdjustObjectPaletteActionExecute(TEditHost &host);
+bool AdjustObjectPaletteActionUpdate(const TEditHost &host);
+
 // The help file the help service opens; the program's own outside an object's dialog.
 QString CurrentHelpFile();
 void SetCurrentHelpFile(const QString &fileName);

@@ -162,7 +162,11 @@ public:
         if (!Controls().contains(c))
             items << c;
     }
-    void Deselect(QWidget *c) override { items.removeAll(c); }
+    void Deselect(QWidget *c) override
+    {
+        deselected << c->objectName(); // still alive here
+        items.removeAll(c);
+    }
     void SelectAll() override
     {
         items.clear();
@@ -175,6 +179,7 @@ public:
     TMnemo *all = nullptr;
     int depth = 0;
     int changes = 0;
+    QStringList deselected;
 };
 
 class MemoryClipboard : public scopix::edit::TTextClipboard

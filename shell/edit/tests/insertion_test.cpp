@@ -165,3 +165,29 @@ TEST_F(Insertion, TheHelpFileComesBackWhenTheDialogThrows)
 }
 
 } // namespace
+
+namespace {
+
+class PaletteHost : public TestHost
+{
+public:
+    bool answer = false;
+    int rebuilt = 0;
+    bool ConfigurePalette() override { return answer; }
+    void RebuildInsertMenus() override { ++rebuilt; }
+};
+
+TEST(PaletteConfiguration, MenusAreRebuiltOnlyWhenTheDialogChangedTheClasses)
+{
+    PaletteHost host;
+    EXPECT_TRUE(AdjustObjectPaletteActionUpdate(host));
+    EXPECT_FALSE(AdjustObjectPaletteActionExecute(host));
+    host.answer = true;
+    EXPECT_TRUE(AdjustObjectPaletteActionExecute(host));
+    host.adjust = false;
+    EXPECT_FALSE(AdjustObjectPaletteActionUpdate(host));
+    EXPECT_FALSE(AdjustObjectPaletteActionExecute(host));
+    EXPECT_EQ(host.rebuilt, 1);
+}
+
+} // namespace

@@ -198,8 +198,10 @@ TEST_F(UndoReplay, UndoOfAnInsertionDropsItsControlsFromTheSelectionFirst)
     ASSERT_TRUE(CopyActionExecute(host, clipboard));
     ASSERT_EQ(PasteActionExecute(host, clipboard, TPastePlacement::Stored), 1);
     ASSERT_EQ(host.selection.Controls().count(), 1);
+    const QString copy = host.selection.Controls().first()->objectName();
     host.selection.items << ByName(QStringLiteral("B"))->Control();
     ASSERT_TRUE(UndoActionExecute(host));
+    EXPECT_EQ(host.selection.deselected, QStringList({copy}));
     EXPECT_EQ(host.selection.Controls(),
               QList<QWidget *>({ByName(QStringLiteral("B"))->Control()}));
     EXPECT_EQ(mnemo->ObjectCount(), 3);
