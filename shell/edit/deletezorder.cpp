@@ -19,16 +19,49 @@ QList<QWidget *> StackedControls(const TMnemo &mnemo)
     return controls;
 }
 
-TMnemo *ZOrderMnemo(TEditHost &host)
+// The selected controls raised to the top (or lowered to the bottom) one by
+// one, so that they keep their order among themselves and the others theirs.
+bool Reorder(TEditHost &host, bool toFront)
 {
     TMnemo *m = AdjustedMnemo(host);
-    if (!m || host.Selection().Controls().isEmpty())
-        return nullptr;
-    TUndoRecording undo(m->UndoList(), TUndoKind::ZOrder, QStringLiteral("Изменение Z-порядка"),
-                        QStringLiteral("ZOrder"));
-    AppendZOrder(undo.element(), *m);
-    undo.Commit();
-    return m;
+    const QList<QWidget *> selected = host.Selection().Controls();
+    if (!m || selected.isEmpty())
+        return false;
+    {
+        TUndoRecording undo(m->UndoList(), TUndoKind::ZOrder, QStringLiteral("Изменение Z-порядка"),
+                            QStringLiteral("ZOrder"));
+        AppendZOrder(undo.element(), *m);
+        undo.Commit();
+    }
+    QList<QWidget *> children = StackedControls(*m);
+    const int n = int(children.count());
+    if (toFront) {
+        int i = 0, moved = 0;
+        while (i < n - moved) {
+            QWidget *c = children.at(i);
+            if (selected.contains(c)) {
+                c->raise();
+                children.move(i, n - 1);
+                ++moved;
+            } else {
+                ++i;
+            }
+        }
+    } else {
+        int i = n - 1, k = n - 1;
+        while (n - k != i + 2 && i >= 0) {
+            QWidget *c = children.at(i);
+            if (selected.contains(c)) {
+                c->lower();
+                children.move(i, 0);
+                --k;
+            } else {
+                --i;
+            }
+        }
+    }
+    m->SetModified(true);
+    return true;
 }
 
 } // namespace
@@ -91,47 +124,12 @@ bool DeleteActionExecute(TEditHost &host)
 
 bool BringToFrontActionExecute(TEditHost &host)
 {
-    TMnemo *m = ZOrderMnemo(host);
-    if (!m)
-        return false;
-    const QList<QWidget *> selected = host.Selection().Controls();
-    QList<QWidget *> children = StackedControls(*m);
-    int i = 0, moved = 0;
-    while (i < children.count() - moved) {
-        QWidget *c = children.at(i);
-        if (selected.contains(c)) {
-            c->raise();
-            children.move(i, children.count() - 1);
-            ++moved;
-        } else {
-            ++i;
-        }
-    }
-    m->SetModified(true);
-    return true;
+    return Reorder(host, true);
 }
 
 bool SendToBackActionExecute(TEditHost &host)
 {
-    TMnemo *m = ZOrderMnemo(host);
-    if (!m)
-        return false;
-    const QList<QWidget *> selected = host.Selection().Controls();
-    QList<QWidget *> children = StackedControls(*m);
-    const int n = int(children.count());
-    int i = n - 1, k = n - 1;
-    while (n - k != i + 2 && i >= 0) {
-        QWidget *c = children.at(i);
-        if (selected.contains(c)) {
-            c->lower();
-            children.move(i, 0);
-            --k;
-        } else {
-            --i;
-        }
-    }
-    m->SetModified(true);
-    return true;
+    return Reorder(host, false);
 }
 
 void SelectAllActionExecute(TEditHost &host)

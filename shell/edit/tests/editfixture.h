@@ -26,43 +26,24 @@ inline const QUuid ProbeClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000A1}
 inline const QUuid OtherClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000B2}");
 
 // A probe: a test gauge whose element carries its bounds and one property.
-class ProbeItem : public TMnemoItem
+class ProbeItem : public mtest::TestItem
 {
 public:
     ProbeItem(std::unique_ptr<TestGauge> control, TMnemo &mnemo, QUuid cls)
-        : m_control(std::move(control)), m_mnemo(mnemo), m_class(cls)
+        : TestItem(std::move(control), nullptr), m_mnemo(mnemo), m_class(cls)
     {
-        TestGauge *g = m_control.get();
-        m_intf.Resize = g;
-        m_intf.Adjust = g;
-        m_intf.ShowHide = g;
-    }
-    QWidget *Control() const override { return m_control.get(); }
-    TestGauge *Gauge() const { return m_control.get(); }
-    const TMOInterfaces &Intf() const override { return m_intf; }
-    QUuid ID() const override { return m_id; }
-    void SetID(const QUuid &id) override { m_id = id; }
-    QString Name() const override { return m_name; }
-    void SetName(const QString &name) override { m_name = name; }
-    QRectF Bounds() const override { return m_bounds; }
-    void SetBounds(const QRectF &b) override { m_bounds = b; }
-    void SetScale(double scale) override
-    {
-        if (scale <= 0)
-            scale = 1;
-        m_control->resize(std::max(1, sx::RoundHalfEven(m_bounds.width() * scale)),
-                          std::max(1, sx::RoundHalfEven(m_bounds.height() * scale)));
     }
     bool SaveToXML(QDomElement parent) override
     {
         QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
         c.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(m_class));
-        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(m_id));
-        mnxml::AppendText(c, QStringLiteral("Left"), sx::FormatReal(m_bounds.left()));
-        mnxml::AppendText(c, QStringLiteral("Top"), sx::FormatReal(m_bounds.top()));
-        mnxml::AppendText(c, QStringLiteral("Width"), sx::FormatReal(m_bounds.width()));
-        mnxml::AppendText(c, QStringLiteral("Height"), sx::FormatReal(m_bounds.height()));
-        mnxml::AppendText(c, QStringLiteral("Name"), m_name);
+        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(ID()));
+        const QRectF b = Bounds();
+        mnxml::AppendText(c, QStringLiteral("Left"), sx::FormatReal(b.left()));
+        mnxml::AppendText(c, QStringLiteral("Top"), sx::FormatReal(b.top()));
+        mnxml::AppendText(c, QStringLiteral("Width"), sx::FormatReal(b.width()));
+        mnxml::AppendText(c, QStringLiteral("Height"), sx::FormatReal(b.height()));
+        mnxml::AppendText(c, QStringLiteral("Name"), Name());
         QDomElement props = parent.ownerDocument().createElement(QStringLiteral("Properties"));
         c.appendChild(props);
         mnxml::AppendText(props, QStringLiteral("Value"), Value);
@@ -80,30 +61,26 @@ public:
         };
         const QRectF b(num("Left"), num("Top"), num("Width"), num("Height"));
         if (readIDAndName) {
-            m_id = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
-            m_name = mnxml::ChildText(c, QStringLiteral("Name"));
+            SetID(sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid()));
+            SetName(mnxml::ChildText(c, QStringLiteral("Name")));
         }
-        m_bounds = b;
+        SetBounds(b);
         Value = mnxml::ChildText(c.firstChildElement(QStringLiteral("Properties")),
                                  QStringLiteral("Value"));
         const double scale = m_mnemo.Scale() > 0 ? m_mnemo.Scale() : 1;
-        if (m_control->parentWidget() != &m_mnemo)
-            m_control->setParent(&m_mnemo);
-        m_control->move(sx::RoundHalfEven(b.left() * scale), sx::RoundHalfEven(b.top() * scale));
+        QWidget *control = Control();
+        if (control->parentWidget() != &m_mnemo)
+            control->setParent(&m_mnemo);
+        control->move(sx::RoundHalfEven(b.left() * scale), sx::RoundHalfEven(b.top() * scale));
         SetScale(scale);
-        m_control->show();
+        control->show();
     }
 
     QString Value;
 
 private:
-    std::unique_ptr<TestGauge> m_control;
     TMnemo &m_mnemo;
     QUuid m_class;
-    TMOInterfaces m_intf;
-    QUuid m_id = QUuid::createUuid();
-    QString m_name;
-    QRectF m_bounds;
 };
 
 class ProbeFactory : public TMnemoObjectFactory

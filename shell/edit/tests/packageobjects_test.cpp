@@ -3,7 +3,7 @@
 // copies survive a save and a reload.
 
 #include "classlookup.h"
-#include "editcommands.h"
+#include "editfixture.h"
 #include "messages.h"
 #include "mnemobind.h"
 #include "mnemoxml.h"
@@ -41,42 +41,14 @@ public:
     bool IsCurrent(const TMnemo *m) const override { return m == current; }
 };
 
-class PlainSelection : public TNullEditSelection
+// The registered classes answer, as in the program.
+class Host : public etest::TestHost
 {
 public:
-    QList<QWidget *> Controls() const override
-    {
-        QList<QWidget *> out;
-        for (const auto &p : items)
-            if (p)
-                out << p;
-        return out;
-    }
-    void Clear() override { items.clear(); }
-    void Select(QWidget *c) override { items << c; }
-    QList<QPointer<QWidget>> items;
-};
-
-class Host : public TNullEditHost
-{
-public:
-    TMnemo *mnemo = nullptr;
-    PlainSelection selection;
-    TMnemo *CurrentMnemo() const override { return mnemo; }
-    bool AdjustMode() const override { return true; }
-    TEditSelection &Selection() override { return selection; }
     std::optional<TMnemoClassInfo> ClassInfo(const QUuid &id) const override
     {
         return RegisteredClassInfo(id);
     }
-};
-
-class Clipboard : public TTextClipboard
-{
-public:
-    QString Text() const override { return text; }
-    void SetText(const QString &t) override { text = t; }
-    QString text;
 };
 
 QString ProbeControl(const QString &name, int left)
@@ -170,7 +142,7 @@ protected:
     Shell shell;
     TMnemoEnv env;
     Host host;
-    Clipboard clipboard;
+    etest::MemoryClipboard clipboard;
     std::unique_ptr<TMnemo> mnemo;
 };
 
