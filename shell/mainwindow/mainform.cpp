@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "application.h"
+#include "edithost.h"
 #include "formpasspinfo.h"
 #include "localenames.h"
 #include "log.h"
@@ -97,6 +98,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
 
+    m_editHost = std::make_unique<TMainEditHost>(*this);
     CreateActions();
     CreateDesigner();
 
@@ -307,7 +309,13 @@ void TMainForm::RefreshObjectsTree()
 
 bool TMainForm::ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
 {
-    return adjust->ShowEditWindow(true, screen.x(), screen.y());
+    // The insertion has just selected the new control, not listed yet.
+    TMnemo *m = CurrentMnemo();
+    const QList<QWidget *> selected = m_designer.selection().items();
+    QWidget *control = selected.isEmpty() ? nullptr : selected.constLast();
+    if (!m || !control || control == m)
+        return adjust->ShowEditWindow(true, screen.x(), screen.y());
+    return edit::EditObjectProperties(*m_editHost, *m, control, true, true, screen, adjust);
 }
 
 void TMainForm::ClosePasspInfoWindow()

@@ -40,6 +40,8 @@ struct TShellState
 };
 TShellState &ShellState();
 
+class TMainEditHost;
+
 class TMainForm : public QMainWindow, public TMnemoShell, public TProjectTreeHost
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ public:
     TActionTable &Actions() { return *m_actions; }
     Designer &FormDesigner() { return m_designer; }
     QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
+    // What the edit commands work through.
+    TMainEditHost &EditHost() { return *m_editHost; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -228,6 +232,7 @@ private:
     Designer m_designer;
     QMenu *m_adjustPopup;
     QPointer<QWidget> m_objectUnderCursor;
+    std::unique_ptr<TMainEditHost> m_editHost;
     int m_modeGlyphIndex = -1;
     bool m_inSelectionChange = false;
     bool m_opening = false;
