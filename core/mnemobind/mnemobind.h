@@ -50,6 +50,11 @@ public:
     void SetBounds(const QRectF &bounds) override;
     void SetScale(double scale) override { m_object->SetScale(scale); }
     bool SaveToXML(QDomElement parent) override { return m_object->SaveToXML(parent); }
+    void LoadFromXML(const QDomElement &control, bool readIDAndName) override
+    {
+        m_object->LoadFromXML(control, readIDAndName);
+    }
+    void SetID(const QUuid &id) override { m_object->ID = id; }
 
 private:
     QWidget *ObjectsParent() override { return m_mnemo; }

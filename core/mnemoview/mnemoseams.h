@@ -44,6 +44,11 @@ public:
     virtual void SetScale(double scale) = 0;
     // Appends the object's Control element; false when nothing was written.
     virtual bool SaveToXML(QDomElement parent) = 0;
+    // Reads the object back from its Control element (ID and name only when
+    // asked) and places it for the mnemo's scale; throws on a bad element.
+    virtual void LoadFromXML(const QDomElement &control, bool readIDAndName) = 0;
+    // A pasted copy takes a fresh identity.
+    virtual void SetID(const QUuid &id) = 0;
 
     bool Marked = false;
 };

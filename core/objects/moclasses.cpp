@@ -157,6 +157,7 @@ TMOClass &TMOClassList::AddClass(const QUuid &ID, TMOClassRef ClassRef, const QS
     c->Action.Hint = Name + QStringLiteral("| Вставить объект '") + Name + QStringLiteral("' (") +
                      Comments + QStringLiteral(")");
     c->Action.Tag = Count();
+    c->Action.ClassID = ID;
     m_items.push_back(std::move(c));
     return *m_items.back();
 }

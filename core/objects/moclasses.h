@@ -24,6 +24,8 @@ struct TMOInsertAction
     QString Hint;
     // Index of the class in the working list, set after every load of the list.
     int Tag = -1;
+    // The class itself: an index goes stale when the list is reordered.
+    QUuid ClassID;
 };
 
 class TMOClass

@@ -1,7 +1,34 @@
 #pragma once
 
-// The editing commands of adjust mode. Each family gets a file of its own
-// here and works on the mnemo document.
+// The editing commands of adjust mode, one file per command family; they work
+// on the current mnemo through the edit host (editseams.h).
+//
+// How the main window wires them (it implements TEditHost, its selection
+// through TDesignerEditSelection over the designer's, its class lookups
+// through classlookup.h, its clipboard a TSystemClipboard):
+//   UndoAction          UndoActionExecute; update: UndoActionUpdate (enabled, hint)
+//   CopyAction          CopyActionExecute
+//   CutAction           CutActionExecute
+//   PasteAction         PasteActionExecute(Stored); update and the pop-up
+//                       menu's opening: PasteActionUpdate
+//   PasteMenuItem       PasteMenuItemClick (pop-up placement)
+//   DeleteAction        DeleteActionExecute
+//   BringToFrontAction  BringToFrontActionExecute
+//   SendToBackAction    SendToBackActionExecute
+//   SelectAllAction     SelectAllActionExecute; update: SelectAllActionUpdate
+//   MOPropAction        MOPropActionExecute(the object under the cursor or null)
+//   AdjustObjectPaletteAction  AdjustObjectPaletteActionExecute / ...Update
+//   class insert actions       InsertObjectAtCenter(the action's class ID)
+//   InsertItem, InsertMOMenuItem  BuildInsertMenu, the pop-up one with
+//                       OnInsertMOMenuItemClick as its pick
+//   designer OnDragOver / OnDragDrop  DesignerDragOver / DesignerDragDrop
+//   designer double click, objects tree  EditObjectProperties(.., false, false, ..)
+//   ShowNewObjectEditWindow  EditObjectProperties(.., the new control, true,
+//                       true, point, its IMOAdjust)
 
-namespace scopix::edit {
-} // namespace scopix::edit
+#include "classlookup.h"
+#include "deletezorder.h"
+#include "editseams.h"
+#include "insertion.h"
+#include "objectclipboard.h"
+#include "undoreplay.h"

@@ -4,6 +4,8 @@
 
 #include "mainform.h"
 
+#include "edithost.h"
+
 #include "moclasses.h"
 #include "movebounds.h"
 #include "selectionrules.h"
@@ -28,6 +30,10 @@ void TMainForm::CreateDesigner()
     d.setMultiSelectHandleColor(QColor(0xC0, 0xC0, 0xC0)); // silver
     d.setInactiveHandleColor(Qt::white);
     d.OnChangeSelection = [this] { DesignerChangeSelection(); };
+    d.OnDragOver = [this](const DesignerDrop &drop) {
+        return edit::DesignerDragOver(*m_editHost, drop);
+    };
+    d.OnDragDrop = [this](const DesignerDrop &drop) { edit::DesignerDragDrop(*m_editHost, drop); };
     d.OnModified = [this] { DesignerModified(); };
     d.OnControlHint = [this](QWidget *c) { return DesignerControlHint(c); };
     d.OnKeyDown = [this](int &key, Qt::KeyboardModifiers m) { DesignerKeyDown(key, m); };
@@ -270,9 +276,8 @@ void TMainForm::ResizeGroupFrame(int dx, int dy)
 
 void TMainForm::ShowObjectPropertyDialog(TMnemoItem &item, const QPoint &screen)
 {
-    // The object property dialog is not built yet.
-    Q_UNUSED(item);
-    Q_UNUSED(screen);
+    if (TMnemo *m = CurrentMnemo())
+        edit::EditObjectProperties(*m_editHost, *m, item.Control(), false, false, screen);
 }
 
 void TMainForm::ShowMnemoProperties()

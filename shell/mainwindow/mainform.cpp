@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "autoloadedbpl.h"
+#include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
 #include "localenames.h"
@@ -116,6 +117,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
 
+    m_editHost = std::make_unique<TMainEditHost>(*this);
     CreateActions();
     CreateDesigner();
     RegisterNavigationActions();
@@ -360,7 +362,13 @@ void TMainForm::RefreshObjectsTree()
 
 bool TMainForm::ShowNewObjectEditWindow(IMOAdjust *adjust, const QPoint &screen)
 {
-    return adjust->ShowEditWindow(true, screen.x(), screen.y());
+    // The insertion has just selected the new control, not listed yet.
+    TMnemo *m = CurrentMnemo();
+    const QList<QWidget *> selected = m_designer.selection().items();
+    QWidget *control = selected.isEmpty() ? nullptr : selected.constLast();
+    if (!m || !control || control == m)
+        return adjust->ShowEditWindow(true, screen.x(), screen.y());
+    return edit::EditObjectProperties(*m_editHost, *m, control, true, true, screen, adjust);
 }
 
 void TMainForm::ClosePasspInfoWindow()

@@ -43,6 +43,8 @@ struct TShellState
 };
 TShellState &ShellState();
 
+class TMainEditHost;
+
 class TMainForm : public QMainWindow,
                   public TMnemoShell,
                   public TProjectTreeHost,
@@ -76,6 +78,8 @@ public:
     TActionTable &Actions() { return *m_actions; }
     Designer &FormDesigner() { return m_designer; }
     QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
+    // What the edit commands work through.
+    TMainEditHost &EditHost() { return *m_editHost; }
     // The extension packages' menu ("&Расширения") and its settings
     // sub-menu; what lies under them belongs to the packages.
     QMenu *PlugInsItem() const { return m_plugInsItem; }
@@ -266,6 +270,7 @@ private:
     Designer m_designer;
     QMenu *m_adjustPopup;
     QPointer<QWidget> m_objectUnderCursor;
+    std::unique_ptr<TMainEditHost> m_editHost;
     int m_modeGlyphIndex = -1;
     bool m_inSelectionChange = false;
     bool m_opening = false;

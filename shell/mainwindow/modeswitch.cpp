@@ -3,6 +3,8 @@
 
 #include "mainform.h"
 
+#include "edithost.h"
+
 #include "messages.h"
 #include "moderules.h"
 #include "navigation.h"
@@ -97,35 +99,50 @@ void TMainForm::CreateActions()
     {
         TActionSpec spec;
         std::function<void()> run;
+        std::function<void(QAction &)> update;
     };
+    // A command of the edit family, the actions brought up to date after it.
+    const auto command = [this](std::function<void(edit::TEditHost &)> run) {
+        return [this, run] {
+            run(*m_editHost);
+            m_actions->updateActions();
+        };
+    };
+    connect(&m_editHost->Clipboard(), &edit::TTextClipboard::Changed, this,
+            [this] { m_actions->updateActions(); });
     const Edit edits[] = {
         {{"CutAction", "Вырезать",
           Keys({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}),
           "Вырезать объекты|Удалить выделенные объекты и поместить их в буфер обмена", false},
-         notYet},
+         command(
+             [this](edit::TEditHost &h) { edit::CutActionExecute(h, m_editHost->Clipboard()); })},
         {{"CopyAction", "Копировать",
           Keys({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}),
           "Копировать объекты|Копировать выделенные объекты в буфер обмена", false},
-         notYet},
+         command(
+             [this](edit::TEditHost &h) { edit::CopyActionExecute(h, m_editHost->Clipboard()); })},
         {{"PasteAction", "Вставить",
           Keys({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}),
           "Вставить объекты|Вставить объекты из буфера обмена", false},
-         notYet},
+         command([this](edit::TEditHost &h) {
+             edit::PasteActionExecute(h, m_editHost->Clipboard(), edit::TPastePlacement::Stored);
+         }),
+         [this](QAction &a) {
+             a.setEnabled(edit::PasteActionUpdate(*m_editHost, m_editHost->Clipboard()));
+         }},
         {{"DeleteAction", "Удалить", Keys({Qt::Key_Delete}),
           "Удалить объекты|Удалить выбранные объекты", false},
-         notYet},
+         command([](edit::TEditHost &h) { edit::DeleteActionExecute(h); })},
         {{"BringToFrontAction", "Поверх всех", Keys({QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
           "Поместить объект выше всех остальных", false},
-         notYet},
+         command([](edit::TEditHost &h) { edit::BringToFrontActionExecute(h); })},
         {{"SendToBackAction", "Ниже всех", Keys({QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
           "Поместить объект ниже всех остальных", false},
-         notYet},
+         command([](edit::TEditHost &h) { edit::SendToBackActionExecute(h); })},
         {{"SelectAllAction", "Выделить всё", Keys({QKeySequence(Qt::CTRL | Qt::Key_A)}),
           "Выделить все объекты на мнемосхеме"},
-         [this] {
-             if (m_designer.isActive())
-                 m_designer.selection().selectAll();
-         }},
+         command([](edit::TEditHost &h) { edit::SelectAllActionExecute(h); }),
+         [this](QAction &a) { a.setEnabled(edit::SelectAllActionUpdate(*m_editHost)); }},
         {{"GroupAction", "Сгруппировать", Keys({QKeySequence(Qt::CTRL | Qt::Key_G)}),
           "Сгруппировать выбранные объекты"},
          notYet},
@@ -137,7 +154,8 @@ void TMainForm::CreateActions()
          notYet},
         {{"MOPropAction", "Свойства объекта", Keys({QKeySequence(Qt::CTRL | Qt::Key_Space)}),
           "Свойства объекта|Свойства объекта на мнемосхеме", false},
-         notYet},
+         command(
+             [this](edit::TEditHost &h) { edit::MOPropActionExecute(h, m_objectUnderCursor); })},
         {{"MultiPropAction", "Редактор свойств", Keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}),
           "Редактор свойств|Редактирование свойств выбранных объектов одного типа", false},
          notYet},
@@ -156,7 +174,12 @@ void TMainForm::CreateActions()
         {{"ChangeMainPasspGroupIDAction", "Изменить идентификатор группы", {}, {}}, notYet},
         {{"UndoAction", "Отменить", Keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}), "Отменить действие",
           false},
-         notYet},
+         command([](edit::TEditHost &h) { edit::UndoActionExecute(h); }),
+         [this](QAction &a) {
+             const edit::TUndoActionState st = edit::UndoActionUpdate(*m_editHost);
+             a.setEnabled(st.Enabled);
+             SetHint(&a, st.Hint);
+         }},
         {{"MnemPropAction", "Свойства мнемосхемы", Keys({QKeySequence(Qt::CTRL | Qt::Key_E)}),
           "Свойства текущей мнемосхемы"},
          [this] { MnemPropActionExecute(); }},
@@ -165,10 +188,11 @@ void TMainForm::CreateActions()
           {},
           "Настройка палитры объектов",
           false},
-         notYet},
+         command([](edit::TEditHost &h) { edit::AdjustObjectPaletteActionExecute(h); }),
+         [this](QAction &a) { a.setEnabled(edit::AdjustObjectPaletteActionUpdate(*m_editHost)); }},
     };
     for (const Edit &e : edits) {
-        std::function<void(QAction &)> update;
+        std::function<void(QAction &)> update = e.update;
         if (e.spec.Name == QLatin1String("MnemPropAction"))
             update = [](QAction &a) {
                 a.setEnabled(scopix::OpenProject().AdjustMode && scopix::OpenProject().Current);

@@ -38,6 +38,8 @@ public:
         parent.appendChild(parent.ownerDocument().importNode(m_doc.documentElement(), true));
         return true;
     }
+    void LoadFromXML(const QDomElement &, bool) override {}
+    void SetID(const QUuid &) override {}
 
 private:
     QDomDocument m_doc;

@@ -184,7 +184,7 @@ public:
     TestGauge *Gauge() const { return m_control.get(); }
     const TMOInterfaces &Intf() const override { return m_intf; }
     QUuid ID() const override { return m_id; }
-    void SetID(const QUuid &id) { m_id = id; }
+    void SetID(const QUuid &id) override { m_id = id; }
     QString Name() const override { return m_name; }
     void SetName(const QString &name) override { m_name = name; }
     QRectF Bounds() const override { return m_bounds; }
@@ -204,6 +204,13 @@ public:
         mnxml::AppendText(c, QStringLiteral("Name"), m_name);
         parent.appendChild(c);
         return true;
+    }
+    void LoadFromXML(const QDomElement &c, bool readIDAndName) override
+    {
+        if (readIDAndName) {
+            m_id = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
+            m_name = mnxml::ChildText(c, QStringLiteral("Name"));
+        }
     }
 
 private:

@@ -38,6 +38,8 @@ public:
     void SetBounds(const QRectF &) override {}
     void SetScale(double) override {}
     bool SaveToXML(QDomElement) override { return false; }
+    void LoadFromXML(const QDomElement &, bool) override {}
+    void SetID(const QUuid &) override {}
 
     TPassp *record = nullptr;
     std::vector<std::pair<int, int>> seen; // group, state read

@@ -29,6 +29,8 @@ public:
     void SetBounds(const QRectF &b) override { m_bounds = b; }
     void SetScale(double) override {}
     bool SaveToXML(QDomElement) override { return false; }
+    void LoadFromXML(const QDomElement &, bool) override {}
+    void SetID(const QUuid &id) override { m_id = id; }
 
     int QueryInterface(const QUuid &, void **) override { return -1; }
     void BaseSizeChanged(int h, int w) override { baseSizes << qMakePair(h, w); }

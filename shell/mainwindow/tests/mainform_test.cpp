@@ -17,6 +17,7 @@
 #include "startup.h"
 #include "subsystems.h"
 #include "testsupport.h"
+#include "undoreplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -988,4 +989,43 @@ TEST_F(ModeTest, HotKeysFollowTheModeAndTheOption)
     ProjectOptions().DisableSomeHotKeysInWorkMode = false;
     form->ApplyHotKeys(false);
     EXPECT_EQ(form->ProjectTreeAction()->shortcut(), QKeySequence(Qt::Key_F3));
+}
+
+TEST_F(ModeTest, EditActionsRunTheirCommandsAndUndoStepsBack)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    const auto stack = [&] {
+        QList<QWidget *> out;
+        for (TMnemoItem *i : edit::ZOrderOf(*m))
+            out << i->Control();
+        return out;
+    };
+    TActionTable &t = form->Actions();
+    t.UpdateNow();
+    EXPECT_FALSE(On("UndoAction"));
+    EXPECT_EQ(Hint(&t["UndoAction"]), QStringLiteral("Отменить действие"));
+    EXPECT_TRUE(On("SelectAllAction"));
+
+    form->Select(a.Control());
+    t["BringToFrontAction"].trigger();
+    EXPECT_EQ(stack(), (QList<QWidget *>{b.Control(), a.Control()}));
+    t.UpdateNow();
+    EXPECT_TRUE(On("UndoAction"));
+    EXPECT_EQ(Hint(&t["UndoAction"]), QStringLiteral("Отменить 'Изменение Z-порядка'"));
+
+    a.Control()->move(15, 10);
+    form->DesignerModified();
+    t["UndoAction"].trigger();
+    EXPECT_EQ(a.Control()->pos(), QPoint(10, 10));
+    t["UndoAction"].trigger();
+    EXPECT_EQ(stack(), (QList<QWidget *>{a.Control(), b.Control()}));
+    t.UpdateNow();
+    EXPECT_FALSE(On("UndoAction"));
+
+    t["SelectAllAction"].trigger();
+    EXPECT_EQ(form->FormDesigner().selection().items(),
+              (QList<QWidget *>{a.Control(), b.Control()}));
 }

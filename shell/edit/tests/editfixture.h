@@ -1,0 +1,334 @@
+#pragma once
+
+// A small adjust-mode world for the edit commands: probe objects that store
+// their bounds and one property, their factory, a scripted edit host with its
+// own selection and clipboard, and a loaded mnemo in adjust mode.
+
+#include "editcommands.h"
+#include "messages.h"
+#include "mnemofixture.h"
+#include "settings.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace etest {
+
+using mtest::TestGauge;
+
+inline const QUuid ProbeClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000A1}");
+inline const QUuid OtherClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000B2}");
+
+// A probe: a test gauge whose element carries its bounds and one property.
+class ProbeItem : public mtest::TestItem
+{
+public:
+    ProbeItem(std::unique_ptr<TestGauge> control, TMnemo &mnemo, QUuid cls)
+        : TestItem(std::move(control), nullptr), m_mnemo(mnemo), m_class(cls)
+    {
+    }
+    bool SaveToXML(QDomElement parent) override
+    {
+        QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
+        c.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(m_class));
+        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(ID()));
+        const QRectF b = Bounds();
+        mnxml::AppendText(c, QStringLiteral("Left"), sx::FormatReal(b.left()));
+        mnxml::AppendText(c, QStringLiteral("Top"), sx::FormatReal(b.top()));
+        mnxml::AppendText(c, QStringLiteral("Width"), sx::FormatReal(b.width()));
+        mnxml::AppendText(c, QStringLiteral("Height"), sx::FormatReal(b.height()));
+        mnxml::AppendText(c, QStringLiteral("Name"), Name());
+        QDomElement props = parent.ownerDocument().createElement(QStringLiteral("Properties"));
+        c.appendChild(props);
+        mnxml::AppendText(props, QStringLiteral("Value"), Value);
+        parent.appendChild(c);
+        return true;
+    }
+    void LoadFromXML(const QDomElement &c, bool readIDAndName) override
+    {
+        const auto num = [&](const char *n) {
+            const auto v = sx::ParseReal(mnxml::ChildText(c, QString::fromLatin1(n)));
+            if (!v)
+                throw TMnemoError(QStringLiteral("Неверное значение элемента ") +
+                                  QString::fromLatin1(n));
+            return *v;
+        };
+        const QRectF b(num("Left"), num("Top"), num("Width"), num("Height"));
+        if (readIDAndName) {
+            SetID(sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid()));
+            SetName(mnxml::ChildText(c, QStringLiteral("Name")));
+        }
+        SetBounds(b);
+        Value = mnxml::ChildText(c.firstChildElement(QStringLiteral("Properties")),
+                                 QStringLiteral("Value"));
+        const double scale = m_mnemo.Scale() > 0 ? m_mnemo.Scale() : 1;
+        QWidget *control = Control();
+        if (control->parentWidget() != &m_mnemo)
+            control->setParent(&m_mnemo);
+        control->move(sx::RoundHalfEven(b.left() * scale), sx::RoundHalfEven(b.top() * scale));
+        SetScale(scale);
+        control->show();
+    }
+
+    QString Value;
+
+private:
+    TMnemo &m_mnemo;
+    QUuid m_class;
+};
+
+class ProbeFactory : public TMnemoObjectFactory
+{
+public:
+    mtest::Behaviour newObject;
+    std::map<QString, mtest::Behaviour> behaviours; // by stored name
+    QRectF newBounds{0, 0, 20, 10};
+    QUuid lastCreated;
+    mtest::Log *log = nullptr;
+
+    std::unique_ptr<TMnemoItem> LoadObject(const QDomElement &c, int, TMnemo &mnemo) override
+    {
+        const QUuid cls = sx::ParseGuid(c.attribute(QStringLiteral("ClassID"))).value_or(QUuid());
+        if (cls != ProbeClass && cls != OtherClass)
+            throw TMnemoError(QStringLiteral("Не найден класс"));
+        const QString name = mnxml::ChildText(c, QStringLiteral("Name"));
+        auto item = std::make_unique<ProbeItem>(
+            std::make_unique<TestGauge>(name, behaviours[name], log), mnemo, cls);
+        item->LoadFromXML(c, true);
+        return item;
+    }
+    bool AcquirePackage(const TMnemoClassInfo &) override { return true; }
+    void ReleasePackage(const TMnemoClassInfo &) override {}
+    std::unique_ptr<TMnemoItem> CreateObject(const TMnemoClassInfo &cls, TMnemo &mnemo) override
+    {
+        auto item = std::make_unique<ProbeItem>(
+            std::make_unique<TestGauge>(QStringLiteral("new"), newObject, log), mnemo, cls.ID);
+        item->Control()->resize(int(newBounds.width()), int(newBounds.height()));
+        lastCreated = cls.ID;
+        return item;
+    }
+};
+
+// The designer's selection as a plain ordered list.
+class ListSelection : public scopix::edit::TEditSelection
+{
+public:
+    QList<QWidget *> Controls() const override
+    {
+        QList<QWidget *> out;
+        for (const auto &p : items)
+            if (p)
+                out << p;
+        return out;
+    }
+    void BeginUpdate() override { ++depth; }
+    void EndUpdate() override
+    {
+        if (--depth == 0)
+            ++changes;
+    }
+    void Clear() override { items.clear(); }
+    void Select(QWidget *c) override
+    {
+        if (!Controls().contains(c))
+            items << c;
+    }
+    void Deselect(QWidget *c) override
+    {
+        deselected << c->objectName(); // still alive here
+        items.removeAll(c);
+    }
+    void SelectAll() override
+    {
+        items.clear();
+        if (all)
+            for (TMnemoItem *i : scopix::edit::ZOrderOf(*all))
+                items << i->Control();
+    }
+
+    QList<QPointer<QWidget>> items;
+    TMnemo *all = nullptr;
+    int depth = 0;
+    int changes = 0;
+    QStringList deselected;
+};
+
+class MemoryClipboard : public scopix::edit::TTextClipboard
+{
+public:
+    QString Text() const override { return text; }
+    void SetText(const QString &t) override
+    {
+        text = t;
+        emit Changed();
+    }
+    QString text;
+};
+
+class TestHost : public scopix::edit::TNullEditHost
+{
+public:
+    TMnemo *mnemo = nullptr;
+    bool adjust = true;
+    ListSelection selection;
+    std::map<QUuid, TMnemoClassInfo> classes;
+    std::map<const QWidget *, QString> packages;
+    QSize box{100, 50};
+    QPoint scroll;
+    QPoint popup; // screen
+    QStringList log;
+
+    TMnemo *CurrentMnemo() const override { return mnemo; }
+    bool AdjustMode() const override { return adjust; }
+    scopix::edit::TEditSelection &Selection() override { return selection; }
+    std::optional<TMnemoClassInfo> ClassInfo(const QUuid &id) const override
+    {
+        const auto it = classes.find(id);
+        if (it == classes.end())
+            return std::nullopt;
+        return it->second;
+    }
+    QString ClassPackageFileOf(const QWidget *c) const override
+    {
+        const auto it = packages.find(c);
+        return it == packages.end() ? QString() : it->second;
+    }
+    void DesignerOff() override { log << QStringLiteral("off"); }
+    void DesignerOn(TMnemo &) override { log << QStringLiteral("on"); }
+    void TakeSelectedBounds() override { log << QStringLiteral("bounds"); }
+    void DesignerChangeSelection() override { log << QStringLiteral("rules"); }
+    void RefreshObjectsTree() override { log << QStringLiteral("tree"); }
+    QSize ScrollBoxSize() const override { return box; }
+    QPoint ScrollPosition() const override { return scroll; }
+    void SetScrollPosition(const QPoint &p) override
+    {
+        scroll = p;
+        log << QStringLiteral("scroll");
+    }
+    QPoint PopupPoint() const override { return popup; }
+    void ShowStatusNow(const QString &t) override { log << QStringLiteral("status:") + t; }
+    void AfterObjectDialog() override { log << QStringLiteral("activate"); }
+};
+
+inline QByteArray WithoutEditTime(const QByteArray &text)
+{
+    return QString::fromUtf8(text)
+        .remove(QRegularExpression(QStringLiteral("<LastEditTime>[^<]*</LastEditTime>")))
+        .toUtf8();
+}
+
+inline const QUuid MnemoID = sx::Guid("{0A1B2C3D-2222-4222-8333-444455556666}");
+
+// Three probes A, B, C, C over A and B; A and B form a group.
+class EditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scopix::MessageScript::enable();
+        scopix::MessageScript::clear();
+        scopix::Settings() = scopix::TSettings();
+        world = std::make_unique<mtest::World>(mtest::WorkFolder(
+            QStringLiteral("edit_") +
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        world->env.Factory = &factory;
+        factory.log = &world->log;
+        host.classes[ProbeClass] = {ProbeClass, QStringLiteral("Проба"), QStringLiteral("TProbe"),
+                                    QStringLiteral("Probe.bpl")};
+        host.classes[OtherClass] = {OtherClass, QStringLiteral("Другой"), QStringLiteral("TOther"),
+                                    QStringLiteral("Other.bpl")};
+    }
+    void TearDown() override
+    {
+        host.mnemo = nullptr;
+        mnemo.reset();
+        world.reset();
+    }
+
+    TMnemo &Open(const std::vector<mtest::StoredObject> &objects, bool group = true,
+                 double zoom = 1.0)
+    {
+        world->WriteMnemo(MnemoID, objects);
+        // The file writer names the test class; the probes take its ID.
+        QFile f(world->project + QStringLiteral("/Scopix/Mnemos/") + MnemoFileName(MnemoID));
+        f.open(QIODevice::ReadOnly);
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace(sx::GuidToString(mtest::TestClassID).toLatin1(),
+                     sx::GuidToString(ProbeClass).toLatin1());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        mnemo = world->MakeMnemo(MnemoID);
+        world->shell.current = mnemo.get();
+        world->shell.adjust = true;
+        EXPECT_TRUE(mnemo->ShowMnemo());
+        EXPECT_TRUE(mnemo->SetAdjustMode(true));
+        if (zoom != 1.0)
+            mnemo->SetScale(zoom);
+        host.mnemo = mnemo.get();
+        host.selection.all = mnemo.get();
+        if (group && mnemo->ObjectCount() >= 2) {
+            auto g = std::make_unique<TMOGroup>();
+            g->Members = {Control(0), Control(1)};
+            MakeUniqueGroupName(mnemo->Groups(), *g);
+            mnemo->Groups().append(std::move(g));
+        }
+        EXPECT_TRUE(mnemo->SaveMnemo());
+        return *mnemo;
+    }
+    TMnemo &OpenABC(bool group = true, double zoom = 1.0)
+    {
+        return Open({{QStringLiteral("A"), 10, 10},
+                     {QStringLiteral("B"), 40, 10},
+                     {QStringLiteral("C"), 20, 15}},
+                    group, zoom);
+    }
+
+public:
+    QWidget *Control(int i) const { return mnemo->Object(i)->Control(); }
+    ProbeItem *Probe(int i) const { return static_cast<ProbeItem *>(mnemo->Object(i)); }
+    ProbeItem *ByName(const QString &name) const
+    {
+        for (int i = 0; i < mnemo->ObjectCount(); ++i)
+            if (mnemo->Object(i)->Name() == name)
+                return Probe(i);
+        return nullptr;
+    }
+    void Select(std::initializer_list<QString> names)
+    {
+        host.selection.items.clear();
+        for (const QString &n : names)
+            host.selection.items << ByName(n)->Control();
+    }
+    QStringList StackNames() const
+    {
+        QStringList out;
+        for (TMnemoItem *i : scopix::edit::ZOrderOf(*mnemo))
+            out << i->Name();
+        return out;
+    }
+
+protected:
+    QByteArray SavedFile()
+    {
+        EXPECT_TRUE(mnemo->SaveMnemo());
+        QFile f(mnemo->FileName());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return WithoutEditTime(f.readAll());
+    }
+
+    std::unique_ptr<mtest::World> world;
+    ProbeFactory factory;
+    TestHost host;
+    MemoryClipboard clipboard;
+    std::unique_ptr<TMnemo> mnemo;
+};
+
+} // namespace etest
