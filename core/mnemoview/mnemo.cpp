@@ -66,6 +66,8 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
     m_doc.SetFileName(folder + QLatin1Char('/') + MnemoFileName(id));
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
+    installEventFilter(this);
+    watchGeometry();
     m_polling.onNormalData = [this] {
         for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
             sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
@@ -221,6 +223,7 @@ void TMnemo::loadObject(const QDomElement &control, int index)
     QWidget *c = item->Control();
     c->setObjectName(QString::fromLatin1(c->metaObject()->className()).mid(1) +
                      QString::number(index));
+    c->installEventFilter(this);
     m_doc.AddObject(std::move(loaded));
     try {
         if (!m_loadedMode)
@@ -336,6 +339,7 @@ bool TMnemo::ShowMnemo(bool hidden)
         for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it)
             if (IMOMnemoShowHide *s = (*it)->Intf().ShowHide)
                 s->MnemoShowHide(true);
+        holdBackOffScreen();
         if (!hidden)
             show();
         if (!Header().PopUp) {
@@ -495,6 +499,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
     move(0, 0);
     if (current) {
         RenderBackground();
+        holdBackOffScreen();
         show();
         update();
     }
@@ -552,6 +557,7 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         const double scale = m_scale > 0 ? m_scale : 1;
         item->SetBounds(QRectF(x / scale, y / scale, c->width(), c->height()));
         c->setParent(this);
+        c->installEventFilter(this);
         c->move(x, y);
         item->SetScale(scale);
         if (IMOResize *r = item->Intf().Resize)
@@ -718,7 +724,9 @@ bool TMnemo::RenderBackground()
         const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
         resize(size);
         shell().ResizeDesignPanel(size);
-        m_backBuffer = RenderBackgroundImage(spec);
+        // A plain colour is painted straight from the header.
+        if (BackgroundNeedsBuffer(spec))
+            m_backBuffer = RenderBackgroundImage(spec);
         return true;
     } catch (const std::exception &e) {
         scopix::ShowError(exceptionMessage(e));
@@ -818,6 +826,7 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
 
     if (current) {
         sh.ShowStatus(percent());
+        holdBackOffScreen();
         show();
         if (box) {
             const QSize client = box->viewport()->size();
@@ -871,8 +880,85 @@ void TMnemo::PaintToBitmap(QImage &target)
             told.push_back(p);
             p->BeforePrint();
         }
+    // The whole panel goes to paper, not only what the box shows.
+    struct Printing
+    {
+        TMnemo &m;
+        Printing(TMnemo &mnemo) : m(mnemo)
+        {
+            m.m_printing = true;
+            m.holdBackOffScreen();
+        }
+        ~Printing()
+        {
+            m.m_printing = false;
+            m.holdBackOffScreen();
+        }
+    } printing{*this};
     QPainter painter(&target);
     render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+QRect TMnemo::VisibleArea() const
+{
+    // Clipped by every parent up to the window, visible or not yet.
+    QRect area = rect();
+    QPoint origin;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        area &= QRect(-origin, w->parentWidget()->size());
+    }
+    return area;
+}
+
+void TMnemo::holdBack(QWidget *control, const QRect &area)
+{
+    const bool paints = m_loadedMode || m_printing || control->geometry().intersects(area);
+    // Turning updates back on repaints the control.
+    if (control->updatesEnabled() != paints)
+        control->setUpdatesEnabled(paints);
+}
+
+void TMnemo::holdBackOffScreen()
+{
+    const QRect area = VisibleArea();
+    for (const auto &item : m_doc.Objects())
+        holdBack(item->Control(), area);
+}
+
+void TMnemo::watchGeometry()
+{
+    // Scrolling moves the box's widget, which need not be this panel.
+    for (const QPointer<QWidget> &w : m_watchedAncestors)
+        if (w)
+            w->removeEventFilter(this);
+    m_watchedAncestors.clear();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watchedAncestors.emplace_back(w);
+    }
+}
+
+bool TMnemo::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isHidden())
+            break;
+        if (watched != this && watched->parent() == this)
+            holdBack(static_cast<QWidget *>(watched), VisibleArea());
+        else
+            holdBackOffScreen();
+        break;
+    case QEvent::ParentChange:
+        if (watched == this)
+            watchGeometry();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMnemo::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,7 @@
 #include "undolist.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -134,8 +135,11 @@ public:
     const QImage &BackBuffer() const { return m_backBuffer; }
     const QImage &BackgroundPicture() const { return m_picture; }
     bool PaintingSuspended() const { return m_paintSuspended; }
+    // The part of the panel its scroll box shows, in panel coordinates.
+    QRect VisibleArea() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -159,6 +163,12 @@ private:
     void stopPlaybackWorker();
     QDomElement viewSettingsElement(bool create);
     void placeObjects();
+    // In work mode a control outside the visible area has its updates held
+    // back, so an object repainting itself from PasspsChanged costs nothing
+    // there; in adjust mode and while printing every control paints.
+    void holdBackOffScreen();
+    void holdBack(QWidget *control, const QRect &area);
+    void watchGeometry();
 
     TMnemoEnv m_env;
     TMnemoDocument m_doc;
@@ -172,6 +182,8 @@ private:
     QImage m_picture;
     QImage m_backBuffer;
     bool m_paintSuspended = false;
+    bool m_printing = false;
+    std::vector<QPointer<QWidget>> m_watchedAncestors;
     bool m_panning = false;
     QPoint m_panPoint;
     QPoint m_restoreScroll;
