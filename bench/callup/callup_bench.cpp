@@ -1,7 +1,7 @@
 // Call-up of a mnemo of real PhaseHist objects through the program's own
 // loader (load, show, first values, first paint) at 200, 2 000 and 20 000
 // objects, against the bare parse of the same file, with the memory the
-// mnemo holds per object.
+// mnemo holds per object; and the program at rest with such a mnemo up.
 
 #include "mnemobind.h"
 #include "mnemofile.h"
@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -313,6 +317,9 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     const double rss = double(ResidentBytes()) - double(rss0);
     const double heap = double(HeapBytes()) - double(heap0);
+    // Without the freed pages of the parse that the allocator keeps.
+    malloc_trim(0);
+    const double held = double(ResidentBytes()) - double(rss0);
     const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
     c.close();
     for (auto _ : state) {
@@ -326,11 +333,106 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     state.counters["objects"] = objects;
     state.counters["rss_kb_per_object"] = rss / 1024 / objects;
+    state.counters["rss_trimmed_kb_per_object"] = held / 1024 / objects;
     state.counters["heap_kb_per_object"] = heap / 1024 / objects;
     // The mnemo-sized background buffer's share of it.
     state.counters["buffer_kb_per_object"] = buffer / 1024 / objects;
 }
 BENCHMARK(BM_CallUpMnemo)->Apply(Sizes);
+
+// Counts the paints of the on-screen objects and how long after the poll the
+// last of them came.
+class PaintWatch : public QObject
+{
+public:
+    QElapsedTimer clock;
+    qint64 polledAt = -1;
+    qint64 worstLag = 0;
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && polledAt >= 0) {
+            ++paints;
+            worstLag = std::max(worstLag, clock.nsecsElapsed() - polledAt);
+        }
+        return false;
+    }
+};
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The program at rest with the mnemo up: its own timers poll, every passport
+// changes before every poll, and the box shows about 200 objects. Counters:
+// the process's CPU share of one core, the on-screen objects, their paints
+// per poll each (1 when every change is shown) and the worst time from a
+// poll to the last paint it caused (the refresh tick is 10 ms).
+void BM_MnemoAtRest(benchmark::State &state)
+{
+    World &w = TheWorld();
+    const int objects = int(state.range(0));
+    FileFor(objects);
+    if (!w.ok) {
+        state.SkipWithError("PhaseHist package not loaded");
+        return;
+    }
+    const QSize callUpBox = w.box.size();
+    w.box.resize(620, 1120);
+    CallUp c{w, {}};
+    if (!c.run(objects)) {
+        state.SkipWithError("mnemo did not load");
+        return;
+    }
+    PaintWatch watch;
+    watch.clock.start();
+    const QRect area = c.mnemo->VisibleArea();
+    int onScreen = 0;
+    for (int i = 0; i < c.mnemo->ObjectCount(); ++i)
+        if (QWidget *control = c.mnemo->Object(i)->Control();
+            control->geometry().intersects(area)) {
+            control->installEventFilter(&watch);
+            ++onScreen;
+        }
+    int polls = 0;
+    float step = 0;
+    TPollingGroup *group = w.polling.group(c.mnemo->NormalGroup());
+    group->OnBeforePoll = [&](quintptr) {
+        step = step > 100 ? 0 : step + 1;
+        TConnectInfo *info = w.store.GetConnectInfoByID(1);
+        for (const auto &a : info->AnalogPassportsList)
+            a->Value = float(a->ID) + step;
+        watch.polledAt = watch.clock.nsecsElapsed();
+        ++polls;
+    };
+    QEventLoop loop;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = CpuSeconds();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += CpuSeconds() - cpu0;
+        wall += double(elapsed.nsecsElapsed()) / 1e9;
+    }
+    group->OnBeforePoll = {};
+    c.close();
+    w.box.resize(callUpBox);
+    state.counters["objects"] = objects;
+    state.counters["on_screen"] = onScreen;
+    state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+    state.counters["polls"] = polls;
+    state.counters["paints_per_object_poll"] =
+        polls && onScreen ? double(watch.paints) / polls / onScreen : 0;
+    state.counters["worst_lag_ms"] = double(watch.worstLag) / 1e6;
+}
+BENCHMARK(BM_MnemoAtRest)->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
