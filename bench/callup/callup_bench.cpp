@@ -438,6 +438,7 @@ BENCHMARK(BM_MnemoAtRest)->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
+    SetUpMnemoPainting(); // as the program does
     scopix::bench::WidgetBenchmarks benchmarks(argc, argv);
     world = std::make_unique<World>();
     const int rc = benchmarks.Run();

@@ -39,6 +39,12 @@ private:
 
 } // namespace
 
+void SetUpMnemoPainting()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_SUBTRACTOPAQUESIBLINGS"))
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+}
+
 const TPassp *ParamAddrPlaceholder()
 {
     return &g_placeholder;

@@ -205,5 +205,11 @@ private:
     std::vector<std::unique_ptr<TMnemo>> m_items;
 };
 
+// Before the first window paints. A mnemo holds thousands of sibling
+// controls, and for every one repainted Qt walks all the siblings above it
+// to leave out what opaque ones cover; painting that part as well is the
+// cheaper way. Set in the environment already, the choice stays.
+void SetUpMnemoPainting();
+
 // The one placeholder record handed out while the passport list is rebuilt.
 const TPassp *ParamAddrPlaceholder();
