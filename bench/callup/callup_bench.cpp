@@ -26,10 +26,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace scopix;
 
@@ -347,15 +349,24 @@ class PaintWatch : public QObject
 public:
     QElapsedTimer clock;
     qint64 polledAt = -1;
-    qint64 worstLag = 0;
+    qint64 lag = 0; // of the latest poll
+    std::vector<qint64> lags;
     long paints = 0;
+
+    void NextPoll()
+    {
+        if (polledAt >= 0)
+            lags.push_back(lag);
+        lag = 0;
+        polledAt = clock.nsecsElapsed();
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && polledAt >= 0) {
             ++paints;
-            worstLag = std::max(worstLag, clock.nsecsElapsed() - polledAt);
+            lag = std::max(lag, clock.nsecsElapsed() - polledAt);
         }
         return false;
     }
@@ -371,8 +382,10 @@ double CpuSeconds()
 // The program at rest with the mnemo up: its own timers poll, every passport
 // changes before every poll, and the box shows about 200 objects. Counters:
 // the process's CPU share of one core, the on-screen objects, their paints
-// per poll each (1 when every change is shown) and the worst time from a
-// poll to the last paint it caused (the refresh tick is 10 ms).
+// per poll each (1 when every change is shown), the paints of all the others
+// during the run, and the median and worst time from a poll to the last
+// paint it caused (the refresh tick comes at most 10 ms after the poll and
+// then hands the values to every object).
 void BM_MnemoAtRest(benchmark::State &state)
 {
     World &w = TheWorld();
@@ -389,16 +402,17 @@ void BM_MnemoAtRest(benchmark::State &state)
         state.SkipWithError("mnemo did not load");
         return;
     }
-    PaintWatch watch;
+    PaintWatch watch, offWatch;
     watch.clock.start();
+    offWatch.clock.start();
     const QRect area = c.mnemo->VisibleArea();
     int onScreen = 0;
-    for (int i = 0; i < c.mnemo->ObjectCount(); ++i)
-        if (QWidget *control = c.mnemo->Object(i)->Control();
-            control->geometry().intersects(area)) {
-            control->installEventFilter(&watch);
-            ++onScreen;
-        }
+    for (int i = 0; i < c.mnemo->ObjectCount(); ++i) {
+        QWidget *control = c.mnemo->Object(i)->Control();
+        const bool on = control->geometry().intersects(area);
+        control->installEventFilter(on ? &watch : &offWatch);
+        onScreen += on;
+    }
     int polls = 0;
     float step = 0;
     TPollingGroup *group = w.polling.group(c.mnemo->NormalGroup());
@@ -407,7 +421,8 @@ void BM_MnemoAtRest(benchmark::State &state)
         TConnectInfo *info = w.store.GetConnectInfoByID(1);
         for (const auto &a : info->AnalogPassportsList)
             a->Value = float(a->ID) + step;
-        watch.polledAt = watch.clock.nsecsElapsed();
+        watch.NextPoll();
+        offWatch.polledAt = 0;
         ++polls;
     };
     QEventLoop loop;
@@ -416,7 +431,8 @@ void BM_MnemoAtRest(benchmark::State &state)
         const double cpu0 = CpuSeconds();
         QElapsedTimer elapsed;
         elapsed.start();
-        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        // Six polls of 500 ms and the paints of the last one.
+        QTimer::singleShot(3100, &loop, &QEventLoop::quit);
         loop.exec();
         cpu += CpuSeconds() - cpu0;
         wall += double(elapsed.nsecsElapsed()) / 1e9;
@@ -430,7 +446,13 @@ void BM_MnemoAtRest(benchmark::State &state)
     state.counters["polls"] = polls;
     state.counters["paints_per_object_poll"] =
         polls && onScreen ? double(watch.paints) / polls / onScreen : 0;
-    state.counters["worst_lag_ms"] = double(watch.worstLag) / 1e6;
+    watch.NextPoll();
+    std::sort(watch.lags.begin(), watch.lags.end());
+    if (!watch.lags.empty()) {
+        state.counters["median_lag_ms"] = double(watch.lags[watch.lags.size() / 2]) / 1e6;
+        state.counters["worst_lag_ms"] = double(watch.lags.back()) / 1e6;
+    }
+    state.counters["off_screen_paints"] = double(offWatch.paints);
 }
 BENCHMARK(BM_MnemoAtRest)->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 TPassp g_placeholder{};
@@ -306,6 +310,10 @@ bool TMnemo::ShowMnemo(bool hidden)
                     mark.mark->Mnemo = this;
                 read = m_doc.Load();
             }
+#ifdef __GLIBC__
+            // The parsed file is gone; the allocator would keep its pages.
+            malloc_trim(0);
+#endif
             if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
             bindGroups();
