@@ -300,15 +300,21 @@ struct CallUp
     }
 };
 
+// The file written and the package there; the benchmark skipped otherwise.
+bool ReadyFor(int objects, benchmark::State &state)
+{
+    FileFor(objects);
+    if (!TheWorld().ok)
+        state.SkipWithError("PhaseHist package not loaded");
+    return TheWorld().ok;
+}
+
 void BM_CallUpMnemo(benchmark::State &state)
 {
-    World &w = TheWorld();
     const int objects = int(state.range(0));
-    FileFor(objects);
-    if (!w.ok) {
-        state.SkipWithError("PhaseHist package not loaded");
+    if (!ReadyFor(objects, state))
         return;
-    }
+    World &w = TheWorld();
     // What one mnemo holds while it is up, measured outside the timed runs.
     CallUp c{w, {}};
     malloc_trim(0);
@@ -388,13 +394,10 @@ double CpuSeconds()
 // then hands the values to every object).
 void BM_MnemoAtRest(benchmark::State &state)
 {
-    World &w = TheWorld();
     const int objects = int(state.range(0));
-    FileFor(objects);
-    if (!w.ok) {
-        state.SkipWithError("PhaseHist package not loaded");
+    if (!ReadyFor(objects, state))
         return;
-    }
+    World &w = TheWorld();
     const QSize callUpBox = w.box.size();
     w.box.resize(620, 1120);
     CallUp c{w, {}};
