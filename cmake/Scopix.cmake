@@ -53,4 +53,42 @@ function(scopix_package name)
     BUILD_RPATH "$ORIGIN;$ORIGIN/.."
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE sxmoi Qt6::Widgets Qt6::Xml ${P_LIBS})
+  if(P_OUTPUT_DIR STREQUAL SCOPIX_PACKAGE_DIR)
+    # A class list written before this package was built would never name its
+    # classes: drop it, so the program rebuilds it at its next start.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${SCOPIX_PACKAGE_DIR}/MOClassList.xml
+      VERBATIM)
+  endif()
+endfunction()
+
+# scopix_fuzz(<name> SOURCES <files...> [LIBS <targets...>] [SEEDS <files...>]
+#             [DEPENDS <targets...>] [CORPUS <folder>] [WRITES_SEEDS])
+# A libFuzzer target (only with SCOPIX_FUZZ) in fuzz/ of the build tree. Its
+# committed corpus (CORPUS, else the fuzz/corpus folder beside it) holds every
+# input that ever crashed it, replayed on every run. SEEDS are the example
+# files it starts from; a WRITES_SEEDS target writes its own (into the folder
+# in $SCOPIX_FUZZ_WRITE_SEEDS, then ends).
+function(scopix_fuzz name)
+  if(NOT SCOPIX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "WRITES_SEEDS" "CORPUS" "SOURCES;LIBS;SEEDS;DEPENDS" ${ARGN})
+  if(NOT F_CORPUS)
+    set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} scopix_fuzzsupport)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(F_DEPENDS)
+    add_dependencies(${name} ${F_DEPENDS})
+  endif()
+  add_dependencies(scopix_fuzz ${name})
+  string(REPLACE ";" "|" _seeds "${F_SEEDS}")
+  if(F_WRITES_SEEDS)
+    set(_seeds "@written")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SCOPIX_FUZZ_TARGETS
+    "${name}\t${CMAKE_BINARY_DIR}/fuzz/${name}\t${F_CORPUS}\t${_seeds}")
 endfunction()

@@ -9,6 +9,7 @@ packages=(
   qt6-remoteobjects-dev qt6-multimedia-dev qt6-translations-l10n
   libgl-dev libosmesa6-dev libglu1-mesa-dev libassimp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb x11-apps x11-utils imagemagick xdotool fonts-dejavu-core fonts-liberation2 openssl
 )
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test with CTest.
-# In CI a second pass runs the tests under AddressSanitizer/UBSan.
+# Installs what is missing, builds everything and runs every test with CTest,
+# then replays the fuzz corpora and fuzzes each loader for a few seconds
+# (scripts/fuzz.sh). In CI a pass between them runs the tests under
+# AddressSanitizer/UBSan.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -15,3 +17,6 @@ if [ "${CI:-}" = "true" ] || [ "${SCOPIX_SANITIZE:-}" = "1" ]; then
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j "$(nproc)")
 fi
+
+echo "== fuzz targets =="
+bash "$root/scripts/fuzz.sh"

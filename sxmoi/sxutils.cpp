@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sx {
 
@@ -180,7 +181,16 @@ quint32 ColorToWin(const QColor &color)
 
 int RoundHalfEven(double value)
 {
-    return static_cast<int>(std::nearbyint(value));
+    // Sizes and places from a damaged file may be far outside int; converting
+    // those would be undefined, so they stop at the ends of the range.
+    const double r = std::nearbyint(value);
+    if (std::isnan(r))
+        return 0;
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
 }
 
 namespace {

@@ -49,7 +49,7 @@ SXMOI_EXPORT std::optional<bool> ParseBool(const QString &text);
 SXMOI_EXPORT QColor ColorFromWin(quint32 value);
 SXMOI_EXPORT quint32 ColorToWin(const QColor &color);
 
-// Halves go to the even neighbour.
+// Halves go to the even neighbour. Values beyond int give its nearest end; NaN gives 0.
 SXMOI_EXPORT int RoundHalfEven(double value);
 
 // Fixed notation with digits decimals, rounded to at most precision significant

@@ -2,7 +2,10 @@
 
 #include "cursors.h"
 #include "duplexhistservices.h"
+#include "jqhistogramprop.h"
+#include "packageabi.h"
 #include "sxdatetime.h"
+#include "sxforms.h"
 #include "sxutils.h"
 
 #include <QBuffer>
@@ -392,12 +395,20 @@ void TJQHistogram::SetAdjustMode()
     }
 }
 
-bool TJQHistogram::ShowEditWindow(bool, int, int)
+bool TJQHistogram::ShowEditWindow(bool IsNew, int X, int Y)
 {
-    // The property dialog is not built yet: nothing is applied. Once it is, it
-    // starts from the saved design values and its Apply ends with
-    // TakeDesignValues, so that a later dialog starts from what was applied.
-    return false;
+    return sx::Guarded(false, [&] {
+        TJQHistogramPropForm form;
+        form.InitForm(X, Y, IsNew, this);
+        DialogTransparencyHook(&form, m_formAlphaBlend, m_formAlphaBlendValue);
+        setDMax(m_savedDMax);
+        setDMin(m_savedDMin);
+        setMidl(m_savedMidl);
+        setDMid(m_savedDMid);
+        setDPrecision(m_savedDPrecision);
+        setDDigits(m_savedDDigits);
+        return form.exec() == QDialog::Accepted;
+    });
 }
 
 void TJQHistogram::SetWorkMode()

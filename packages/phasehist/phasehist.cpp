@@ -1,5 +1,6 @@
 #include "phasehist.h"
 
+#include "phasehistcfgform.h"
 #include "phasehistservices.h"
 #include "sxutils.h"
 
@@ -227,10 +228,9 @@ void TPhaseHist::SetAdjustMode()
     update();
 }
 
-bool TPhaseHist::ShowEditWindow(bool, int, int)
+bool TPhaseHist::ShowEditWindow(bool IsNew, int X, int Y)
 {
-    // No property dialog in this package yet: nothing is applied.
-    return false;
+    return ExecuteCfgForm(this, IsNew, X, Y);
 }
 
 void TPhaseHist::SetWorkMode()

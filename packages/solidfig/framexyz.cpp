@@ -96,6 +96,18 @@ void TFrameXYZ::SetNewIncrement(double Step)
         f->setSingleStep(Step);
 }
 
+bool TFrameXYZ::TakeChange(solidfig::Vector3 &Into)
+{
+    if (NumAction == Taken)
+        return false;
+    const solidfig::Vector3 v = Values();
+    for (int i = 0; i < 3; ++i)
+        if (NumAction == SetAll || NumAction == i + 1)
+            Into[size_t(i)] = v[size_t(i)];
+    SetNumActionNil();
+    return true;
+}
+
 QString TFrameXYZ::title() const
 {
     return m_box->title();

@@ -39,6 +39,9 @@ public:
     float GetParamZ() const;
     solidfig::Vector3 Values() const { return {GetParamX(), GetParamY(), GetParamZ()}; }
     void SetNumActionNil() { NumAction = Taken; }
+    // Takes the change not yet taken into Into: the axis that changed, or all
+    // three after SetParams. False when there is none.
+    bool TakeChange(solidfig::Vector3 &Into);
     void SetNewFontColor(const QColor &Colour);
     void SetNewIncrement(double Step);
     void SetOnParamChange(TNotifyEvent Handler) { OnParamChange = std::move(Handler); }

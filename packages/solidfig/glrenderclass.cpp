@@ -16,15 +16,6 @@ namespace solidfig {
 
 using namespace scene3d;
 
-namespace {
-
-QVector3D Vec(const Vector3 &v)
-{
-    return QVector3D(v[0], v[1], v[2]);
-}
-
-} // namespace
-
 void DrawErrorPicture(QImage &Picture, int Width, int Height)
 {
     InitResources();
@@ -91,7 +82,7 @@ bool TGLRenderClass::render_primitive(int Width, int Height, const TFigureProps 
 
     m_light->ambient = sx::ColorFromWin(Options.LightAmb);
     m_light->diffuse = sx::ColorFromWin(Options.LightDif);
-    m_light->position = Vec(Options.LigthPosition);
+    m_light->position = ToQVector(Options.LigthPosition);
 
     m_materials.clear();
     Material &material = m_materials.add();
@@ -102,11 +93,11 @@ bool TGLRenderClass::render_primitive(int Width, int Height, const TFigureProps 
     create_primitive_figure(Figure, material);
 
     if (m_holder->childCount() > 0)
-        m_holder->child(0)->scale = Vec(Figure.Scale);
-    m_holder->position = Vec(Figure.Position);
-    m_holder->direction = Vec(Figure.Direction);
-    m_holder->up = Vec(Figure.Up);
-    m_camera->position = Vec(Options.CameraPosition);
+        m_holder->child(0)->scale = ToQVector(Figure.Scale);
+    m_holder->position = ToQVector(Figure.Position);
+    m_holder->direction = ToQVector(Figure.Direction);
+    m_holder->up = ToQVector(Figure.Up);
+    m_camera->position = ToQVector(Options.CameraPosition);
     m_camera->target = m_target;
 
     m_work = WorkFor(Figure.FigureType, Width, Height);

@@ -3,9 +3,11 @@
 #include "cursors.h"
 #include "figures.h"
 #include "packageabi.h"
+#include "primitiveform.h"
 #include "solidfigforms.h"
 #include "solidfigservices.h"
 #include "sxdatetime.h"
+#include "sxforms.h"
 #include "sxutils.h"
 
 #include <QLocale>
@@ -143,10 +145,13 @@ void TSolidFigBase::SetWorkMode()
     }
 }
 
-bool TSolidFigBase::ShowEditWindow(bool, int, int)
+bool TSolidFigBase::ShowEditWindow(bool, int X, int Y)
 {
-    // The property dialog is not built yet: nothing is edited.
-    return false;
+    TSolidFigPrimitiveForm form;
+    form.InitForm(X, Y, this);
+    if (ISXTransparency *t = HostServices().SXTransparency)
+        DialogTransparencyHook(&form, t->GetCurrentAlphaBlend(), t->GetCurrentAlphaBlendValue());
+    return form.exec() == QDialog::Accepted;
 }
 
 void TSolidFigBase::BaseSizeChanged(int Height, int Width)

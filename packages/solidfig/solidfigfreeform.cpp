@@ -2,12 +2,14 @@
 
 #include "cursors.h"
 #include "glrenderclass.h"
+#include "importform.h"
 #include "model.h"
 #include "packageabi.h"
 #include "renderer.h"
 #include "solidfigmisc.h"
 #include "solidfigobjects.h"
 #include "solidfigservices.h"
+#include "sxforms.h"
 #include "sxutils.h"
 
 #include <QFileInfo>
@@ -23,11 +25,6 @@ using namespace scene3d;
 namespace {
 
 constexpr int LinkedCursor = 4;
-
-QVector3D Vec(const Vector3 &v)
-{
-    return QVector3D(v[0], v[1], v[2]);
-}
 
 } // namespace
 
@@ -124,10 +121,10 @@ void TSolidFigFreeForm::RenderingToBitamap(const TImportProps &Given)
     camera->position = {7, 5, 4};
     camera->target = target;
     DoResetCamera(*target, *camera, *axis, *mesh);
-    mesh->up = Vec(Props.Up);
-    mesh->direction = Vec(Props.Direction);
-    mesh->scale = Vec(Given.Scale);
-    mesh->position = Vec(Given.Position);
+    mesh->up = ToQVector(Props.Up);
+    mesh->direction = ToQVector(Props.Direction);
+    mesh->scale = ToQVector(Given.Scale);
+    mesh->position = ToQVector(Given.Position);
     scene.endUpdate();
 
     m_lastSide = std::max(width(), height());
@@ -173,10 +170,16 @@ void TSolidFigFreeForm::SetWorkMode()
     show();
 }
 
-bool TSolidFigFreeForm::ShowEditWindow(bool, int, int)
+bool TSolidFigFreeForm::ShowEditWindow(bool, int X, int Y)
 {
-    // The import dialog is not built yet: nothing is edited.
-    return false;
+    TFmImport form;
+    form.InitForm(X, Y, this);
+    if (ISXTransparency *t = HostServices().SXTransparency)
+        DialogTransparencyHook(&form, t->GetCurrentAlphaBlend(), t->GetCurrentAlphaBlendValue());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    Untouched = false;
+    return true;
 }
 
 void TSolidFigFreeForm::BaseSizeChanged(int Height, int Width)

@@ -52,6 +52,7 @@ public:
 
     // Run-time state, for tests and the host's hints.
     const TPasspHead &head() const { return m_head; }
+    void setHead(const TPasspHead &Head) { m_head = Head; }
     TPassp *passpRecord() const { return PasspRecord; }
     bool untouched() const { return Untouched; }
     bool needsRender() const { return NeedsRender; }

@@ -23,6 +23,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+inline QVector3D ToQVector(const Vector3 &V)
+{
+    return QVector3D(V[0], V[1], V[2]);
+}
+inline Vector3 ToVector3(const QVector3D &V)
+{
+    return {V.x(), V.y(), V.z()};
+}
+
 // "{x;y;z}": each the shortest text of the 32-bit value cut (toward zero) to
 // two decimals: (0.289, 0, -1) gives {0.28;0;-1}.
 QString TransVectToStr(const Vector3 &V);

@@ -19,7 +19,6 @@ using namespace scopix::opcda;
 namespace {
 
 const QString ConnectAttempt = QStringLiteral("Попытка коннекта к серверу");
-const QString LocalGroupServer = QStringLiteral("Нет");
 
 void Append(QStringList *log, const QString &line)
 {

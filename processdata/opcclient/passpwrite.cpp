@@ -12,8 +12,6 @@ using namespace scopix::opcda;
 
 namespace {
 
-const QString LocalGroupServer = QStringLiteral("Нет");
-
 QString ResultOfCode(int code)
 {
     switch (code) {

@@ -1,5 +1,6 @@
 #include "selectpasspframe.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +23,9 @@ TSelectPassp_Frame::TSelectPassp_Frame(ISXPasspSel *host, QWidget *parent)
         auto *v = new QLabel(Unfilled, box);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(c, row, 0, Qt::AlignRight | Qt::AlignTop);
-        grid->addWidget(v, row, 1, Qt::AlignLeft | Qt::AlignTop);
+        // The value takes the column's width: a wrapped name is measured
+        // against it, not against the label's own guess, which cut it off.
+        grid->addWidget(v, row, 1, Qt::AlignTop);
         return std::pair{c, v};
     };
     auto [stationCaption, station] = pair(0, QStringLiteral("Имя станции :"));
@@ -35,6 +38,8 @@ TSelectPassp_Frame::TSelectPassp_Frame(ISXPasspSel *host, QWidget *parent)
     m_cipher = pair(3, QStringLiteral("Шифр :")).second;
     m_name = pair(4, QStringLiteral("Наименование :")).second;
     m_name->setWordWrap(true);
+    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reserveNameLines();
     grid->setColumnStretch(1, 1);
 
     m_infoButton = new QPushButton(QStringLiteral("Информация"), box);
@@ -60,6 +65,20 @@ TSelectPassp_Frame::~TSelectPassp_Frame()
 {
     if (m_host)
         m_host->ClosePasspInfo();
+}
+
+void TSelectPassp_Frame::reserveNameLines()
+{
+    // The name is filled after the dialog took its size: room for a name that
+    // wraps once, so that its end is not cut off.
+    m_name->setMinimumHeight(2 * m_name->fontMetrics().lineSpacing());
+}
+
+void TSelectPassp_Frame::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        reserveNameLines();
 }
 
 void TSelectPassp_Frame::SetPasspHead(const TPasspHead &head)

@@ -46,8 +46,12 @@ public:
 signals:
     void PassportChanged(TSelectPassp_Frame *sender);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void FirePassportChange();
+    void reserveNameLines();
 
     ISXPasspSel *m_host;
     TPasspHead m_head;

@@ -93,6 +93,28 @@ template <typename List, typename T> bool setByIndex(List &list, int index, cons
     return true;
 }
 
+template <typename List, typename Ptr> int insertSorted(List &list, Ptr passp)
+{
+    if (!passp || indexById(list, passp->ID) >= 0)
+        return -1;
+    bumpGeneration();
+    const auto it = std::lower_bound(list.begin(), list.end(), passp->ID,
+                                     [](const auto &p, int v) { return p->ID < v; });
+    return int(list.insert(it, std::move(passp)) - list.begin());
+}
+
+template <typename List> bool eraseById(List &list, int id)
+{
+    const int i = indexById(list, id);
+    if (i < 0)
+        return false;
+    // Out of the list first, as the group delete does.
+    bumpGeneration();
+    auto passp = std::move(list[i]);
+    list.erase(list.begin() + i);
+    return true;
+}
+
 } // namespace
 
 std::uint64_t TPasspStore::Generation()
@@ -278,6 +300,26 @@ bool TPasspStore::ResortDigitPassp(TConnectInfo *group, int index, int oldID,
                                    TDigitParamInfo *passp, int newID)
 {
     return group && resort(group->DigitPassportsList, index, oldID, passp, newID);
+}
+
+int TPasspStore::InsertAnalogPassp(TConnectInfo *group, std::unique_ptr<TAnalogParamInfo> passp)
+{
+    return group ? insertSorted(group->AnalogPassportsList, std::move(passp)) : -1;
+}
+
+int TPasspStore::InsertDigitPassp(TConnectInfo *group, std::unique_ptr<TDigitParamInfo> passp)
+{
+    return group ? insertSorted(group->DigitPassportsList, std::move(passp)) : -1;
+}
+
+bool TPasspStore::DeleteAnalogPassp(TConnectInfo *group, int passpId)
+{
+    return group && eraseById(group->AnalogPassportsList, passpId);
+}
+
+bool TPasspStore::DeleteDigitPassp(TConnectInfo *group, int passpId)
+{
+    return group && eraseById(group->DigitPassportsList, passpId);
 }
 
 void TPasspStore::AddMeasure(const QString &measure)

@@ -93,6 +93,9 @@ public:
 using TAnalogPasspList = std::vector<std::unique_ptr<TAnalogParamInfo>>;
 using TDigitPasspList = std::vector<std::unique_ptr<TDigitParamInfo>>;
 
+// The server text of a group whose passports are only written and read locally.
+inline const QString LocalGroupServer = QStringLiteral("Нет");
+
 struct TConnectInfo
 {
     std::int32_t Id = 0;
@@ -160,6 +163,14 @@ public:
     static bool ResortDigitPassp(TConnectInfo *group, int index, int oldID, TDigitParamInfo *passp,
                                  int newID);
 
+    // Puts the passport at its sorted place; its index, or -1 when the list
+    // already holds its ID (the passport is freed).
+    static int InsertAnalogPassp(TConnectInfo *group, std::unique_ptr<TAnalogParamInfo> passp);
+    static int InsertDigitPassp(TConnectInfo *group, std::unique_ptr<TDigitParamInfo> passp);
+    // Frees the passport with that ID; false when there is none.
+    static bool DeleteAnalogPassp(TConnectInfo *group, int passpId);
+    static bool DeleteDigitPassp(TConnectInfo *group, int passpId);
+
     // Units offered by the analog editor.
     QStringList &MeasureList() { return m_measureList; }
     const QStringList &MeasureList() const { return m_measureList; }
@@ -169,9 +180,9 @@ public:
     const std::vector<std::unique_ptr<TConnectInfo>> &groups() const { return m_groups; }
 
     // Moves on at every change that can free, move or renumber a passport (init,
-    // free, group add and delete, copy by index, resort). Whoever keeps passport
-    // pointers resolves them again when it differs. One counter for every store,
-    // as the copy and resort calls do not know theirs.
+    // free, group add and delete, passport insert and delete, copy by index, resort). Whoever keeps
+    // passport pointers resolves them again when it differs. One counter for every store, as the
+    // copy and resort calls do not know theirs.
     static std::uint64_t Generation();
 
 private:

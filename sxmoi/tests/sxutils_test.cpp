@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -90,6 +92,31 @@ TEST(SxUtils, RoundsHalvesToEven)
     EXPECT_EQ(RoundHalfEven(3.5), 4);
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
     EXPECT_EQ(RoundHalfEven(2.6), 3);
+}
+
+// A mnemo object stored with <Width>8.1e109</Width> reached the conversion.
+TEST(SxUtils, RoundingOutsideIntStopsAtItsEnds)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {
+        {8.1e109, Max},
+        {-1e300, Min},
+        {inf, Max},
+        {-inf, Min},
+        {2147483647.4, Max},
+        {2147483648.0, Max},
+        {-2147483648.6, Min},
+        {-2147483647.0, -2147483647},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
 }
 
 TEST(SxUtils, FixedNotationWithSignificantDigits)

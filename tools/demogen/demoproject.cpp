@@ -1,5 +1,7 @@
 #include "demoproject.h"
 
+#include "demosolid.h"
+
 #include "mnemobind.h"
 #include "mnemofile.h"
 #include "mnemolist.h"
@@ -144,6 +146,8 @@ void FillParamList(const Mnemo &m, TParamAddrList &list)
             add(head);
     for (const Duplex &d : m.duplexes)
         add(d.head);
+    for (const TPasspHead &head : SolidHeads(m.id))
+        add(head);
 }
 
 bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
@@ -172,7 +176,8 @@ bool WriteMnemo(const QString &fileName, const Mnemo &m, QString *error)
         c->setProperty("ShowAlarms", h.showAlarms);
         c->setProperty("MaxValue", h.maxValue);
     }
-    if (!AddViewers(host, m.viewers, error) || !AddDuplexes(host, m.duplexes, error))
+    if (!AddViewers(host, m.viewers, error) || !AddDuplexes(host, m.duplexes, error) ||
+        !AddSolids(host, m.id, error))
         return false;
 
     TMnemoFileData data;
@@ -343,13 +348,20 @@ QList<Mnemo> Mnemos()
          {},
          {{sx::Guid("{5B1C2D3E-0B08-4D6E-9F10-2A3B4C5D6E04}"), QStringLiteral("Тепловая схема"), 20,
            20, 760, 520, SchemeFile, true, true}}},
+        {SolidMnemoID,
+         QStringLiteral("Котёл в 3D"),
+         QStringLiteral("Барабан котла по горелке и насос из файла модели"),
+         Branches().at(0),
+         false,
+         {}},
     };
 }
 
 QStringList DemoFiles()
 {
     QStringList files{ProjectFileName, PasspFolderName + "/" + PasspFileName,
-                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName, SchemeFile};
+                      QStringLiteral("Scopix/Mnemos/") + TMnemoListFile::ListFileName, SchemeFile,
+                      ModelFile};
     for (const Mnemo &m : Mnemos())
         files << QStringLiteral("Scopix/Mnemos/") + MnemoFileName(m.id);
     return files;
@@ -403,7 +415,8 @@ bool WriteDemoProject(const QString &folder, QString *error)
         return Fail(error, QStringLiteral("Cannot create %1").arg(folder));
     SetSchemeProjectFile(QDir(folder).absoluteFilePath(ProjectFileName));
     return WriteProjectFile(folder, error) && WritePassports(folder, error) &&
-           WriteSchemeFile(folder, error) && WriteMnemos(folder, error);
+           WriteSchemeFile(folder, error) && WriteModelFile(folder, error) &&
+           WriteMnemos(folder, error);
 }
 
 } // namespace demo

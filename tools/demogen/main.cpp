@@ -3,10 +3,11 @@
 //   demogen <project folder> [<package folder>]
 //
 // The package folder (default: Scopix beside demogen) must hold PhaseHist.bpl,
-// DuplexHist.bpl, SchemeWrap.bpl and the scheme viewer.
+// DuplexHist.bpl, SchemeWrap.bpl, SolidFig.bpl and the scheme viewer.
 // Run by hand after a change of the demo; the output is committed.
 
 #include "demoproject.h"
+#include "demosolid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     if (!demo::LoadPhaseHistClass(packages, &error) ||
         !demo::LoadDuplexHistClass(packages, &error) ||
         !demo::LoadSchemeWrapClass(packages, &error) ||
+        !demo::LoadSolidFigClasses(packages, &error) ||
         !demo::WriteDemoProject(args.at(1), &error)) {
         std::fprintf(stderr, "demogen: %s\n", qPrintable(error));
         return 1;

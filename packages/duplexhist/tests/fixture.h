@@ -8,30 +8,53 @@
 #include "fakehost.h"
 #include "jqhistogram.h"
 #include "sxdatetime.h"
+#include "userpicks.h"
 
 #include "qtgtest.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-class DuplexHost : public FakeHost
+class DuplexHost : public FakeHost, public UserPicks
 {
 public:
     using FakeHost::FakeHost;
 
     // The scale GetPasspInfo answers; none: the passport is unknown.
     std::optional<std::pair<float, float>> scale; // down, up
+    QString typeName, cipher, name;
     bool GetPasspInfo(const TPasspHead &, TPasspInfo *Info) override
     {
         if (!scale || !Info)
             return false;
         Info->DownBorder = scale->first;
         Info->UpBorder = scale->second;
+        Info->PasspTypeName = typeName;
+        Info->Cipher = cipher;
+        Info->PasspName = name;
         return true;
     }
+    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
+    {
+        return PickPassp();
+    }
+    // The file a user picks as picture, with the arguments asked; none: cancelled.
+    std::optional<QString> pickedImage;
+    QStringList imageRequests;
+    bool SelectImage(QString &FileName, const QString &Filter, const QString &Title,
+                     const QString &InitialDir) override
+    {
+        imageRequests << FileName + '|' + Filter + '|' + Title + '|' + InitialDir;
+        if (!pickedImage)
+            return false;
+        FileName = *pickedImage;
+        return true;
+    }
+    bool SelectColor(TColor &Color) override { return PickColor(Color); }
     // A colour of its own for every state.
     static TColor AlarmColor(std::uint8_t state) { return 0x101010u * state + 0x000020u; }
     TColor GetAlarmColor(std::uint8_t Status) override { return AlarmColor(Status); }

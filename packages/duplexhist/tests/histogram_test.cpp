@@ -370,5 +370,4 @@ TEST_F(HistogramTest, AnswersItsInterfaces)
     hist.AlphaBlendChanged(true, 100);
     EXPECT_TRUE(hist.formAlphaBlend());
     EXPECT_EQ(hist.formAlphaBlendValue(), 100);
-    EXPECT_FALSE(hist.ShowEditWindow(true, 0, 0)) << "no property dialog yet";
 }

@@ -5,10 +5,12 @@
 
 #include "sxcontrol.h"
 #include "sxhostnull.h"
+#include "userpicks.h"
 
 #include <QList>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,8 @@ class FakeHost : public TSXControl,
                  public NullPasspSel,
                  public ISXColorDialog,
                  public ISXAlarms,
-                 public ISXTransparency
+                 public ISXTransparency,
+                 public UserPicks
 {
 public:
     enum Service { PasspSel, ColorDialog, Alarms, Transparency };
@@ -63,7 +66,22 @@ public:
     bool IsMnemoAlarming(const QUuid &) override { return false; }
 
     // ISXColorDialog
-    bool SelectColor(TColor &) override { return false; }
+    bool SelectColor(TColor &Color) override { return PickColor(Color); }
+
+    // ISXPasspSel: what the host knows of passports, by number.
+    std::map<int, TPasspInfo> infos;
+    bool GetPasspInfo(const TPasspHead &Head, TPasspInfo *Info) override
+    {
+        const auto it = infos.find(Head.passpID());
+        if (!Info || it == infos.end())
+            return false;
+        *Info = it->second;
+        return true;
+    }
+    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
+    {
+        return PickPassp();
+    }
 
     // ISXTransparency
     bool GetCurrentAlphaBlend() override { return false; }

@@ -156,7 +156,6 @@ TEST(PhaseHistProperties, DefaultsAndHeadFilters)
         EXPECT_EQ(h.passpHeadObj(i)->ValueTypeFilter, PasspTypeAnalog);
         EXPECT_EQ(h.cachedState(i), StateUnseen);
     }
-    EXPECT_FALSE(h.ShowEditWindow(true, 0, 0)) << "no dialog: nothing applied";
 }
 
 TEST(PhaseHistProperties, StoredListNamesPublishedProperties)

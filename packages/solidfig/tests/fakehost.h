@@ -59,6 +59,11 @@ public:
     QStringList openedGroups; // "name|description"
     int groupHandle = 17;
     QList<TPasspHead> infoShown;
+    // The answers of the colour and picture dialogs.
+    bool colourChosen = false;
+    TColor colour = 0;
+    QString chosenImage;
+    QStringList imageTitles;
 
     // ISXProjectInfo
     void GetProjectFileName(QString &Name) override { Name = projectFolder + "project.scp"; }
@@ -98,16 +103,25 @@ public:
     void GetFullMnemoName(const QUuid &, QString &) override {}
     bool IsMnemoVisible(const QUuid &) override { return false; }
     // ISXColorDialog, ISXFontDialog, ISXOpenDialog
-    bool SelectColor(TColor &) override { return false; }
+    bool SelectColor(TColor &Color) override
+    {
+        if (!colourChosen)
+            return false;
+        Color = colour;
+        return true;
+    }
     bool SelectFont(QFont &) override { return false; }
     bool SelectFontNoEffects(QFont &) override { return false; }
     bool SelectFile(QString &, const QString &, const QString &, const QString &) override
     {
         return false;
     }
-    bool SelectImage(QString &, const QString &, const QString &, const QString &) override
+    bool SelectImage(QString &FileName, const QString &, const QString &Title,
+                     const QString &) override
     {
-        return false;
+        imageTitles << Title;
+        FileName = chosenImage;
+        return !chosenImage.isEmpty();
     }
     // ISXPasspWrite
     bool WritePassport(PPassp, QString &) override { return false; }

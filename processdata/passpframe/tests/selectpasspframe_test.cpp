@@ -139,3 +139,16 @@ TEST(FramePackageTest, APackageModuleBuildsTheSameFrame)
 }
 
 } // namespace
+
+TEST_F(FrameTest, ANameThatWrapsOnceIsShownWhole)
+{
+    host.passports[7].second = QStringLiteral("Температура воды в котле");
+    // Sized before the name is known, as a dialog sizes itself, as wide as
+    // in a dialog with two frames side by side.
+    frame.resize(230, frame.minimumSizeHint().height());
+    frame.show();
+    frame.SetPasspHead(Existing);
+    QLabel *name = frame.NameLabel();
+    ASSERT_GT(name->width(), 0);
+    EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+}

@@ -198,6 +198,31 @@ TEST(PasspStore, ResortMovesToSortedPlace)
     EXPECT_EQ(ids(g->AnalogPassportsList), (std::vector<int>{1, 2}));
 }
 
+TEST(PasspStore, InsertAndDeleteKeepOrderAndMoveTheGeneration)
+{
+    auto g = makeGroup(1, {1, 2, 5}, {1});
+    auto gen = TPasspStore::Generation();
+    auto p = std::make_unique<TAnalogParamInfo>();
+    p->ID = 3;
+    EXPECT_EQ(TPasspStore::InsertAnalogPassp(g.get(), std::move(p)), 2);
+    EXPECT_EQ(ids(g->AnalogPassportsList), (std::vector<int>{1, 2, 3, 5}));
+    // Polling records that named ID 3 must find the new passport.
+    EXPECT_NE(TPasspStore::Generation(), gen);
+    auto dup = std::make_unique<TDigitParamInfo>();
+    dup->ID = 1;
+    EXPECT_EQ(TPasspStore::InsertDigitPassp(g.get(), std::move(dup)), -1);
+    EXPECT_EQ(g->DigitPassportsList.size(), 1u);
+
+    gen = TPasspStore::Generation();
+    EXPECT_TRUE(TPasspStore::DeleteAnalogPassp(g.get(), 2));
+    EXPECT_NE(TPasspStore::Generation(), gen);
+    EXPECT_FALSE(TPasspStore::DeleteAnalogPassp(g.get(), 2));
+    EXPECT_FALSE(TPasspStore::DeleteDigitPassp(nullptr, 1));
+    EXPECT_TRUE(TPasspStore::DeleteDigitPassp(g.get(), 1));
+    EXPECT_EQ(ids(g->AnalogPassportsList), (std::vector<int>{1, 3, 5}));
+    EXPECT_TRUE(g->DigitPassportsList.empty());
+}
+
 TEST(PasspStore, SetByIndexKeepsTheStoredObject)
 {
     TPasspStore store;

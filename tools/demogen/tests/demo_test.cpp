@@ -3,6 +3,7 @@
 // server, two branches, mnemos whose histograms name existing passports).
 
 #include "demoproject.h"
+#include "demosolid.h"
 
 #include "inifile.h"
 #include "mnemobind.h"
@@ -12,6 +13,7 @@
 #include "mnemoxml.h"
 #include "mobpl.h"
 #include "moclasses.h"
+#include "model.h"
 #include "passpfile.h"
 #include "passpstore.h"
 #include "serverregistry.h"
@@ -57,7 +59,8 @@ protected:
         const QString packages = qEnvironmentVariable("PHASEHIST_PACKAGE_DIR");
         loaded = demo::LoadPhaseHistClass(packages, &error) &&
                  demo::LoadDuplexHistClass(packages, &error) &&
-                 demo::LoadSchemeWrapClass(packages, &error);
+                 demo::LoadSchemeWrapClass(packages, &error) &&
+                 demo::LoadSolidFigClasses(packages, &error);
         loadError = error;
     }
     void SetUp() override
@@ -212,8 +215,8 @@ TEST_F(DemoProject, MnemoListHasTwoBranchesAndTheStartMnemoFirst)
     EXPECT_FALSE(r.rebuilt);
     EXPECT_EQ(tree.lines,
               QStringList({"root " + demo::ProjectName, "0 branch Котельная", "1 mnemo Котёл",
-                           "1 mnemo Уставки котла", "1 mnemo Схема котельной", "0 branch Насосная",
-                           "2 mnemo Насос"}));
+                           "1 mnemo Уставки котла", "1 mnemo Схема котельной", "1 mnemo Котёл в 3D",
+                           "0 branch Насосная", "2 mnemo Насос"}));
 }
 
 TEST_F(DemoProject, EveryHistogramLoadsAndNamesAnAnalogPassportOfTheFile)
@@ -281,4 +284,34 @@ TEST_F(DemoProject, TheSchemeViewerShowsTheCommittedSchemeWithBothBars)
     }
     EXPECT_EQ(viewers, 1);
     demo::SetSchemeProjectFile(QString());
+}
+
+TEST_F(DemoProject, TheVesselFollowsTheBurnerAndThePumpModelLoads)
+{
+    TPasspStore store;
+    ASSERT_EQ(LoadPassportFile(store, PasspFilePath(path("Pasports"))).Result, 1);
+    const auto mnemos = demo::Mnemos();
+    const auto m = std::find_if(mnemos.begin(), mnemos.end(),
+                                [](const demo::Mnemo &x) { return x.id == demo::SolidMnemoID; });
+    ASSERT_NE(m, mnemos.end());
+    TMnemoObjectsHost host;
+    ASSERT_NO_FATAL_FAILURE(loadMnemo(*m, host, 2));
+
+    QWidget *vessel = host.Objects().GetItem(0)->Control();
+    EXPECT_EQ(vessel->metaObject()->className(), QByteArray("TSolidFigBase"));
+    const TPasspHead h = qvariant_cast<TPasspHeadObject *>(vessel->property("PasspHead"))->Head();
+    EXPECT_EQ(h.PasspType, PasspTypeDigit);
+    const TDigitParamInfo *p = store.GetDigitPassp(h.GroupID, h.passpID());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->TagName, "Boiler.Burner");
+    EXPECT_EQ(demo::SolidHeads(demo::SolidMnemoID), QList<TPasspHead>{h});
+    EXPECT_EQ(host.Objects().GetItem(1)->Control()->metaObject()->className(),
+              QByteArray("TSolidFigFreeForm"));
+
+    scene3d::MeshObject mesh;
+    QString error;
+    scene3d::ModelInfo info;
+    EXPECT_TRUE(scene3d::LoadModel(mesh, path(demo::ModelFile), true, &error, &info))
+        << error.toStdString();
+    EXPECT_GT(info.triangles, 100);
 }
