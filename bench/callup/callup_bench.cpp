@@ -325,8 +325,10 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     const double rss = double(ResidentBytes()) - double(rss0);
     const double heap = double(HeapBytes()) - double(heap0);
-    // Without the freed pages of the parse that the allocator keeps.
-    malloc_trim(0);
+    // Once the program has given the freed pages of the parse back.
+    QEventLoop settle;
+    QTimer::singleShot(MemoryTrimDelay + 200, &settle, &QEventLoop::quit);
+    settle.exec();
     const double held = double(ResidentBytes()) - double(rss0);
     const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
     c.close();
@@ -341,7 +343,7 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     state.counters["objects"] = objects;
     state.counters["rss_kb_per_object"] = rss / 1024 / objects;
-    state.counters["rss_trimmed_kb_per_object"] = held / 1024 / objects;
+    state.counters["rss_settled_kb_per_object"] = held / 1024 / objects;
     state.counters["heap_kb_per_object"] = heap / 1024 / objects;
     // The mnemo-sized background buffer's share of it.
     state.counters["buffer_kb_per_object"] = buffer / 1024 / objects;

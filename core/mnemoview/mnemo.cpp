@@ -78,6 +78,11 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
     hide();
     installEventFilter(this);
     watchGeometry();
+#ifdef __GLIBC__
+    m_trimMemory.setSingleShot(true);
+    m_trimMemory.setInterval(MemoryTrimDelay);
+    connect(&m_trimMemory, &QTimer::timeout, [] { malloc_trim(0); });
+#endif
     m_polling.onNormalData = [this] {
         for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
             sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
@@ -311,8 +316,10 @@ bool TMnemo::ShowMnemo(bool hidden)
                 read = m_doc.Load();
             }
 #ifdef __GLIBC__
-            // The parsed file is gone; the allocator would keep its pages.
-            malloc_trim(0);
+            // The parsed file is gone, but the allocator keeps its pages (as
+            // much again as the mnemo holds); they go back once the mnemo is
+            // up, out of the call-up's way.
+            m_trimMemory.start();
 #endif
             if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already

@@ -24,6 +24,9 @@
 
 class TPollingGroupList;
 
+// How long after a mnemo file is read the freed memory goes back to the system.
+constexpr int MemoryTrimDelay = 1000;
+
 // Which mnemo of a project is reading its objects right now: set for the
 // whole object loop of loading (creation, passport registration, mode calls).
 struct TMnemoLoadMark
@@ -183,6 +186,7 @@ private:
     QImage m_backBuffer;
     bool m_paintSuspended = false;
     bool m_printing = false;
+    QTimer m_trimMemory;
     std::vector<QPointer<QWidget>> m_watchedAncestors;
     bool m_panning = false;
     QPoint m_panPoint;
