@@ -431,6 +431,12 @@ void BM_MnemoAtRest(benchmark::State &state)
         ++polls;
     };
     QEventLoop loop;
+    // At rest: past the one trim of memory after the call-up.
+    QTimer::singleShot(MemoryTrimDelay + 200, &loop, &QEventLoop::quit);
+    loop.exec();
+    polls = 0;
+    watch.paints = 0;
+    watch.lags.clear();
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double cpu0 = CpuSeconds();
