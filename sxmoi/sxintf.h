@@ -114,8 +114,8 @@ template <class... Intfs, class Self> int AnswerInterfaces(Self *self, const QUu
         return E_NOINTERFACE;
     void *found = nullptr;
     ((found == nullptr && InterfaceMatches<Intfs>(iid)
-          ? (found = static_cast<void *>(static_cast<Intfs *>(self)), true)
-          : false),
+          ? void(found = static_cast<void *>(static_cast<Intfs *>(self)))
+          : void()),
      ...);
     *obj = found;
     return found ? S_OK : E_NOINTERFACE;

@@ -813,6 +813,8 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
                 : QPoint();
         centre = QPointF(sx::RoundHalfEven((x + scroll.x()) / from),
                          sx::RoundHalfEven((y + scroll.y()) / from));
+        if (sh.AdjustMode())
+            sh.ShowDesignPanel(false);
         hide();
     }
 
@@ -849,6 +851,9 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
         sh.ShowStatus(percent());
         holdBackOffScreen();
         show();
+        // The panel follows the mnemo: shown and focused once the mnemo is.
+        if (sh.AdjustMode())
+            sh.ShowDesignPanel(true);
         if (box) {
             const QSize client = box->viewport()->size();
             box->verticalScrollBar()->setValue(

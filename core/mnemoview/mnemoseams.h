@@ -91,7 +91,7 @@ struct TMnemoProjectOptions
 class TMnemoShell
 {
 public:
-    enum class ModeGlyph { Busy, Run, Adjust };
+    enum class ModeGlyph { Busy, Run, Adjust, Error };
 
     virtual ~TMnemoShell() = default;
 
@@ -114,6 +114,8 @@ public:
     virtual void SetDesignerMnemo(TMnemo *mnemo) = 0;
     virtual void SetDesignerGrid(bool snap, int stepX, int stepY) = 0;
     virtual void ResizeDesignPanel(const QSize &size) = 0;
+    // Hidden while a zoom rearranges the mnemo; shown again with the focus.
+    virtual void ShowDesignPanel(bool visible) = 0;
     virtual void ClearSelection() = 0;
     virtual void Select(QWidget *control) = 0;
     virtual void UpdateGroupFrame() = 0;
@@ -152,6 +154,7 @@ public:
     void SetDesignerMnemo(TMnemo *) override {}
     void SetDesignerGrid(bool, int, int) override {}
     void ResizeDesignPanel(const QSize &) override {}
+    void ShowDesignPanel(bool) override {}
     void ClearSelection() override {}
     void Select(QWidget *) override {}
     void UpdateGroupFrame() override {}

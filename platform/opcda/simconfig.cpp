@@ -126,9 +126,22 @@ struct Parser
         g.offset = o.value(QLatin1String("offset")).toDouble(0);
         g.amplitude = o.value(QLatin1String("amplitude")).toDouble(1);
         g.step = o.value(QLatin1String("step")).toDouble(1);
-        g.periodMs = qint64(o.value(QLatin1String("periodMs")).toDouble(10000));
-        g.intervalMs = qint64(o.value(QLatin1String("intervalMs")).toDouble(1000));
-        g.seed = quint32(o.value(QLatin1String("seed")).toDouble(1));
+        // Whole numbers are checked before the conversion: one far outside
+        // its type would otherwise convert to anything.
+        const auto whole = [&](const char *key, double dflt, double lo, double hi, double *out) {
+            *out = o.value(QLatin1String(key)).toDouble(dflt);
+            return std::isfinite(*out) && *out >= lo && *out <= hi;
+        };
+        constexpr double maxPeriodMs = 1e12; // about 30 years
+        double periodMs = 0, intervalMs = 0, seed = 0;
+        if (!whole("periodMs", 10000, 1, maxPeriodMs, &periodMs) ||
+            !whole("intervalMs", 1000, 1, maxPeriodMs, &intervalMs))
+            return fail(QStringLiteral("%1: period must be positive").arg(where));
+        if (!whole("seed", 1, 0, std::numeric_limits<quint32>::max(), &seed))
+            return fail(QStringLiteral("%1: seed must be a 32-bit unsigned number").arg(where));
+        g.periodMs = qint64(periodMs);
+        g.intervalMs = qint64(intervalMs);
+        g.seed = quint32(seed);
         g.repeat = o.value(QLatin1String("repeat")).toBool(false);
         if (g.periodMs <= 0 || g.intervalMs <= 0)
             return fail(QStringLiteral("%1: period must be positive").arg(where));

@@ -194,7 +194,7 @@ public:
     SimGroup(std::shared_ptr<Space> space, OPCHANDLE serverHandle, OPCHANDLE clientGroup,
              DWORD rate, bool active)
         : m_space(std::move(space)), m_serverHandle(serverHandle), m_clientGroup(clientGroup),
-          m_rate(rate), m_active(active)
+          m_active(active)
     {
         m_timer = new QTimer;
         m_timer->setInterval(int(std::min<DWORD>(rate, 24 * 3600 * 1000)));
@@ -464,7 +464,6 @@ private:
     std::shared_ptr<Space> m_space;
     OPCHANDLE m_serverHandle;
     OPCHANDLE m_clientGroup;
-    DWORD m_rate;
     bool m_active;
     bool m_removed = false;
     QTimer *m_timer = nullptr;

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "messages.h"
 #include "mnemobind.h"
+#include "moderules.h"
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
@@ -62,20 +63,6 @@ void RemoveRecent(RecentProjects &list, const QString &file)
 
 } // namespace
 
-void SetHint(QAction *action, const QString &hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-QString Hint(const QAction *action)
-{
-    return action->toolTip() == action->statusTip()
-               ? action->toolTip()
-               : action->toolTip() + QLatin1Char('|') + action->statusTip();
-}
-
 TShellState &ShellState()
 {
     static TShellState state;
@@ -85,7 +72,12 @@ TShellState &ShellState()
 TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
                      TMnemoObjectFactory *factory, QWidget *parent)
     : QMainWindow(parent), m_registry(registry), m_subs(subsystems),
-      m_factory(factory ? factory : &ProgramMnemoObjectFactory())
+      m_factory(factory ? factory : &ProgramMnemoObjectFactory()),
+      m_actions(new TActionTable(this, [this](const std::function<void()> &fn) { RunAction(fn); })),
+      m_designer([this](const QWidget *w) {
+          const TMnemo *m = scopix::OpenProject().Current;
+          return m && w && m->ObjectByControl(w);
+      })
 {
     m_mnemos = std::make_unique<TMnemoList>(
         TMnemoEnv{this, m_factory, nullptr, {}, &scopix::OpenProject().LoadMark()});
@@ -105,31 +97,8 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
 
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Проект"));
-    const auto action = [&](const QString &caption, std::function<void()> handler) {
-        QAction *a = menu->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, handler] { RunAction(handler); });
-        return a;
-    };
-    m_openPrj = action(QStringLiteral("Открыть проект"), [this] { ActionOpenPrjExecute(); });
-    m_createPrj =
-        action(QStringLiteral("Создать новый проект"), [this] { ActionCreatePrjExecute(); });
-    m_defaultProject = action(QStringLiteral("Назначить проект по умолчанию"),
-                              [this] { ActionDefaultProjectExecute(); });
-    m_adjustMode = action(QStringLiteral("Режим настройки"), [] {});
-    m_projectTreeAction = menu->addAction(QStringLiteral("Дерево проекта"));
-    m_projectTreeAction->setShortcut(Qt::Key_F3);
-    m_projectTreeAction->setCheckable(true);
-    m_projectTreeAction->setChecked(true);
-    SetHint(m_projectTreeAction, QStringLiteral("Дерево проекта|Скрыть дерево проекта"));
-    connect(m_projectTreeAction, &QAction::triggered, this, [this] {
-        RunAction([this] { ProjectTreeActionExecute(); });
-        // Qt has already flipped the check: it follows the window, also when
-        // the action was swallowed.
-        UpdateProjectTreeAction();
-    });
-    menu->addSeparator();
-    m_exit = action(QStringLiteral("Выход"), [this] { close(); });
+    CreateActions();
+    CreateDesigner();
 
     ShellState().FirstStart = true;
     UpdateCaption();
@@ -207,14 +176,9 @@ void TMainForm::ShowStatusText(const QString &text)
 
 void TMainForm::UpdateCaption()
 {
-    QString caption = QStringLiteral("ScopixOPC");
-    if (m_projectOpen)
-        caption += QStringLiteral(" - ") + scopix::OpenProject().Name;
-    if (scopix::OpenProject().Current)
-        caption += QLatin1Char('\\') + scopix::OpenProject().Current->Header().Name;
-    if (scopix::OpenProject().AdjustMode)
-        caption += QStringLiteral(" (Режим настройки)");
-    setWindowTitle(caption);
+    const TOpenProject &p = scopix::OpenProject();
+    setWindowTitle(MainCaption({m_projectOpen, p.Name, p.Current != nullptr,
+                                p.Current ? p.Current->Header().Name : QString(), p.AdjustMode}));
 }
 
 TMnemoProjectOptions TMainForm::Options() const
@@ -232,13 +196,16 @@ void TMainForm::ShowModeGlyph(ModeGlyph glyph)
 {
     switch (glyph) {
     case ModeGlyph::Busy:
-        m_modeGlyph->setText(QStringLiteral("Занят"));
+        SetModeGlyph(2);
         break;
     case ModeGlyph::Run:
-        m_modeGlyph->setText(QStringLiteral("Рабочий режим"));
+        SetModeGlyph(3);
+        break;
+    case ModeGlyph::Error:
+        SetModeGlyph(5);
         break;
     case ModeGlyph::Adjust:
-        m_modeGlyph->setText(QStringLiteral("Режим настройки"));
+        SetModeGlyph(6);
         break;
     }
 }
@@ -246,6 +213,11 @@ void TMainForm::ShowModeGlyph(ModeGlyph glyph)
 QString TMainForm::ModeGlyphText() const
 {
     return m_modeGlyph->text();
+}
+
+QString TMainForm::SelectionCountText() const
+{
+    return m_selectionCount->text();
 }
 
 void TMainForm::BeginBusy()
@@ -278,38 +250,54 @@ void TMainForm::SetPanning(bool on)
 
 void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
 {
-    // The run-time designer is not built yet: adjust mode edits nothing.
-    Q_UNUSED(mnemo);
+    if (!mnemo) {
+        m_designer.setActive(false);
+        m_designer.setDesignControl(nullptr);
+        DesignerChangeSelection();
+        return;
+    }
+    m_designer.setDesignControl(mnemo);
+    m_designer.setActive(true);
+    m_designer.surface()->setFocus();
 }
 
 void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)
 {
-    // The run-time designer is not built yet.
-    Q_UNUSED(snap);
-    Q_UNUSED(stepX);
-    Q_UNUSED(stepY);
+    m_designer.setSnapToGrid(snap);
+    m_designer.setGridStep(stepX, stepY);
 }
 
 void TMainForm::ResizeDesignPanel(const QSize &size)
 {
-    // The designer's panel is not built yet.
+    // The design panel follows the mnemo's geometry by itself.
     Q_UNUSED(size);
+}
+
+void TMainForm::ShowDesignPanel(bool visible)
+{
+    if (!m_designer.isActive())
+        return;
+    if (!visible) {
+        m_designer.surface()->hide();
+        return;
+    }
+    m_designer.surface()->setVisible(m_designer.designControlVisible());
+    m_designer.surface()->setFocus();
 }
 
 void TMainForm::ClearSelection()
 {
-    // The designer's selection is not built yet.
+    m_designer.selection().clear();
 }
 
 void TMainForm::Select(QWidget *control)
 {
-    // The designer's selection is not built yet.
-    Q_UNUSED(control);
+    m_designer.selection().add(control);
 }
 
 void TMainForm::UpdateGroupFrame()
 {
-    // The designer's group frame is not built yet.
+    // The group frame of the selection is not built yet.
 }
 
 void TMainForm::RefreshObjectsTree()
@@ -550,9 +538,15 @@ bool TMainForm::OpenProject(const QString &file)
                        scopix::OpenProject().UserName);
         setProperty("applicationTitle",
                     QStringLiteral("ScopixOPC - ") + scopix::OpenProject().Name);
+        ApplyHotKeys(scopix::OpenProject().AdjustMode);
+        ApplyFrameRules();
+        // A project opened in adjust mode asks the new user's right again.
+        if (!file.isEmpty() && scopix::OpenProject().AdjustMode &&
+            !m_subs.CheckRight(QStringLiteral("EditAdvancedMode")))
+            AdjustModeActionExecute();
     } catch (const std::exception &e) {
         result = false;
-        ShowModeGlyph(ModeGlyph::Busy);
+        ShowModeGlyph(ModeGlyph::Error);
         LogAndShowError(Message(e));
         CloseProject(false);
     }
@@ -568,15 +562,19 @@ bool TMainForm::OpenProject(const QString &file)
     return result;
 }
 
+QMessageBox::StandardButton TMainForm::AskSaveMnemo(const TMnemo &mnemo)
+{
+    return Ask(QStringLiteral("Мнемосхема изменена"),
+               QStringLiteral("Мнемосхема ") + Quoted(mnemo.Header().Name) +
+                   QStringLiteral(" была изменена\n\rСохранить изменения ?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+}
+
 bool TMainForm::AskSaveCurrentMnemo()
 {
     if (!scopix::OpenProject().Current || !scopix::OpenProject().Current->Modified())
         return true;
-    const auto answer =
-        Ask(QStringLiteral("Мнемосхема изменена"),
-            QStringLiteral("Мнемосхема ") + Quoted(scopix::OpenProject().Current->Header().Name) +
-                QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer = AskSaveMnemo(*scopix::OpenProject().Current);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
@@ -656,6 +654,7 @@ bool TMainForm::CloseProject(bool askToSave)
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     m_closing = false;
+    m_actions->updateActions();
     if (!failures.isEmpty())
         ShowError(QStringLiteral("Ошибка при закрытии проекта: ") +
                   failures.join(QStringLiteral("; ")));
@@ -695,11 +694,7 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     TMnemo *previous = scopix::OpenProject().Current;
     if (previous) {
         if (previous->Modified()) {
-            const auto answer =
-                Ask(QStringLiteral("Мнемосхема изменена"),
-                    QStringLiteral("Мнемосхема ") + Quoted(previous->Header().Name) +
-                        QStringLiteral(" была изменена\n\rСохранить изменения ?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            const auto answer = AskSaveMnemo(*previous);
             if (answer == QMessageBox::Cancel)
                 return false;
             if (answer == QMessageBox::Yes && !previous->SaveMnemo())
@@ -729,6 +724,8 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     m_mnemoHost->resize(m->size());
     m->SetAdjustMode(scopix::OpenProject().AdjustMode);
     UpdateCaption();
+    ApplyFrameRules();
+    m_actions->updateActions();
     if (m_treeForm)
         m_treeForm->UpdateStyles(CurrentTreeNode());
     return true;

@@ -3,6 +3,8 @@
 // The main window: the scroll box of the current mnemo and the life of the
 // open project (start timer, opening, closing, switching, closing the window).
 
+#include "actiontable.h"
+#include "designer.h"
 #include "mnemo.h"
 #include "openproject.h"
 #include "projectfile.h"
@@ -11,6 +13,7 @@
 #include "subsystems.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -37,11 +40,6 @@ struct TShellState
 };
 TShellState &ShellState();
 
-// An action's hint as "short|long": the short part is the tool tip, the long
-// one the status-bar text.
-void SetHint(QAction *action, const QString &hint);
-QString Hint(const QAction *action);
-
 class TMainForm : public QMainWindow, public TMnemoShell, public TProjectTreeHost
 {
     Q_OBJECT
@@ -64,6 +62,10 @@ public:
     QAction *DefaultProjectAction() const { return m_defaultProject; }
     QAction *AdjustModeAction() const { return m_adjustMode; }
     QAction *ProjectTreeAction() const { return m_projectTreeAction; }
+    // The one list of the window's actions, by name.
+    TActionTable &Actions() { return *m_actions; }
+    Designer &FormDesigner() { return m_designer; }
+    QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -76,6 +78,35 @@ public:
     bool ShowMnemoNode(TTreeNode *node);
     void StartTimerTimer();
     void UpdateCaption();
+
+    // Run and adjust modes.
+    void AdjustModeActionExecute();
+    // The image of the hot image list in status panel 0 (2 busy, 3 run, 5 error, 6 adjust).
+    void SetModeGlyph(int imageIndex);
+    int ModeGlyphIndex() const { return m_modeGlyphIndex; }
+    void ApplyHotKeys(bool adjust);
+    // Menus, main-menu buttons, tool bars and mode-bound actions for the mode.
+    void ApplyFrameRules();
+    void FormActivate();
+
+    // The designer's handlers.
+    void DesignerChangeSelection();
+    void DesignerModified();
+    void DesignerKeyDown(int &key, Qt::KeyboardModifiers modifiers);
+    QString DesignerControlHint(QWidget *control) const;
+    void DesignerDblClick(const QPoint &rootPoint);
+    void AdjustPopupMenuPopup();
+    bool SaveCurrentMnemo();
+    void SaveActionExecute();
+    void MnemPropActionExecute();
+    // Whether the next DesignerModified records a MoveResize step; a command
+    // that recorded its own step clears it before calling the handler.
+    bool RecordMoveUndo = true;
+    // The object under the mouse when the pop-up opened over several selected
+    // ones; none after a selection change or a double click.
+    TMnemoItem *ObjectUnderCursor() const;
+    // The command selection: selected controls other than the mnemo.
+    QList<QWidget *> SelectedObjects() const;
 
     // Actions.
     void ActionDefaultProjectExecute();
@@ -115,6 +146,7 @@ public:
     void SetDesignerMnemo(TMnemo *mnemo) override;
     void SetDesignerGrid(bool snap, int stepX, int stepY) override;
     void ResizeDesignPanel(const QSize &size) override;
+    void ShowDesignPanel(bool visible) override;
     void ClearSelection() override;
     void Select(QWidget *control) override;
     void UpdateGroupFrame() override;
@@ -129,11 +161,14 @@ public:
 
     // The mode glyph's stand-in in the status bar.
     QString ModeGlyphText() const;
+    // Status panel 2: the count of selected objects.
+    QString SelectionCountText() const;
 
     void ShowStatusText(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // TProjectTreeHost
@@ -148,12 +183,29 @@ private:
     void FormClose();
     // The save question for a modified current mnemo; false: stay.
     bool AskSaveCurrentMnemo();
+    // "Мнемосхема изменена": Yes, No or Cancel.
+    QMessageBox::StandardButton AskSaveMnemo(const TMnemo &mnemo);
     void SetChosenBack();
     // Closes the open project (asking to save) and opens file in its place.
     void SwitchToProject(const QString &file);
     void RebuildTree();
     QString MnemoListFile() const;
     void ApplyOptionsToWindow();
+    void CreateActions();
+    void CreateDesigner();
+    // Seams of commands and windows built elsewhere; each says so in its body.
+    void StopAutoChangeTimer();
+    void StartAutoChangeTimer();
+    void ClosePopUpMnemos();
+    void FillObjectsTree();
+    void MarkObjectsTreeSelection();
+    void RefreshObjectsTreePositions();
+    bool GroupFrameDragging() const;
+    void CancelGroupFrameDrag();
+    void ResizeGroupFrame(int dx, int dy);
+    void ShowObjectPropertyDialog(TMnemoItem &item, const QPoint &screen);
+    void ShowMnemoProperties();
+    void PasspConfigActionExecute();
 
     Registry &m_registry;
     TProjectSubsystems &m_subs;
@@ -167,10 +219,17 @@ private:
     QWidget *m_mnemoHost;
     QLabel *m_statusLabel;
     QLabel *m_modeGlyph;
+    QLabel *m_selectionCount = nullptr;
     QStringList m_statusLog;
     QTimer m_startTimer;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,
         *m_exit;
+    TActionTable *m_actions;
+    Designer m_designer;
+    QMenu *m_adjustPopup;
+    QPointer<QWidget> m_objectUnderCursor;
+    int m_modeGlyphIndex = -1;
+    bool m_inSelectionChange = false;
     bool m_opening = false;
     bool m_projectOpen = false;
     bool m_closing = false;

@@ -85,6 +85,18 @@ void TProgramSubsystems::UnloadExtensions()
     // Extension packages are not built yet: none loaded.
 }
 
+void TProgramSubsystems::NotifyExtensions(int code)
+{
+    // Extension packages are not built yet: nobody to tell.
+    Q_UNUSED(code);
+}
+
+void TProgramSubsystems::ModeChanged()
+{
+    if (T_SXControl *host = HostControl())
+        host->ModeChanged();
+}
+
 void TProgramSubsystems::StartMonitoring()
 {
     QStringList scratch;

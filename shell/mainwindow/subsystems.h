@@ -35,6 +35,10 @@ public:
     // de-initialised and unloaded.
     virtual void LoadExtensions() = 0;
     virtual void UnloadExtensions() = 0;
+    // Extension packages told of a change: 1 entering adjust mode, 0 leaving it.
+    virtual void NotifyExtensions(int code) = 0;
+    // The host control object after a mode switch of the mnemos.
+    virtual void ModeChanged() = 0;
     virtual void StartMonitoring() = 0;
     virtual void StopMonitoring() = 0;
     // Plug-in packages loaded for objects.
@@ -63,6 +67,8 @@ public:
     void LoadMnemoList(const QString &, const QString &, TMnemoTreeSink &) override {}
     void LoadExtensions() override {}
     void UnloadExtensions() override {}
+    void NotifyExtensions(int) override {}
+    void ModeChanged() override {}
     void StartMonitoring() override {}
     void StopMonitoring() override {}
     void ReleasePackages() override {}
@@ -89,6 +95,8 @@ public:
                        TMnemoTreeSink &tree) override;
     void LoadExtensions() override;
     void UnloadExtensions() override;
+    void NotifyExtensions(int code) override;
+    void ModeChanged() override;
     void StartMonitoring() override;
     void StopMonitoring() override;
     void ReleasePackages() override;

@@ -430,3 +430,13 @@ TEST_F(MnemoView, PanningMovesScrollBarsOnlyWhenThereAreAny)
 }
 
 } // namespace
+
+TEST_F(MnemoView, ZoomHidesTheDesignPanelInAdjustModeOnly)
+{
+    TMnemo &m = InBox({800, 600}, {1000, 800});
+    m.ZoomAt(10, 10, false, 0);
+    EXPECT_TRUE(world->shell.designPanel.isEmpty());
+    world->shell.adjust = true;
+    m.ZoomAt(10, 10, false, 1);
+    EXPECT_EQ(world->shell.designPanel, (QList<bool>{false, true}));
+}

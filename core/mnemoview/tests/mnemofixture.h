@@ -298,6 +298,8 @@ public:
     void Select(QWidget *) override { ++selected; }
     void ClearSelection() override { selected = 0; }
     void RefreshObjectsTree() override { ++treeRefreshes; }
+    void ShowDesignPanel(bool on) override { designPanel << on; }
+    QList<bool> designPanel;
     void ShowLoadErrors(const TMnemo &, const QStringList &e) override { loadErrorsShown << e; }
     QDomElement MnemosSettingsNode() override
     {

@@ -213,6 +213,10 @@ TEST(SimConfigTest, RefusesConfigsItCannotRun)
         R"({"items": [{"name": "A", "generator": {"kind": "steps"}}]})",
         R"({"items": [{"name": "A", "faults": {"add": "E_WHATEVER"}}]})",
         R"({"state": "sleeping"})",
+        R"({"items": [{"name": "A", "generator": {"kind": "randomwalk", "seed": 5.6e111}}]})",
+        R"({"items": [{"name": "A", "generator": {"kind": "randomwalk", "seed": -1}}]})",
+        R"({"items": [{"name": "A", "generator": {"kind": "ramp", "intervalMs": 5.1e71}}]})",
+        R"({"items": [{"name": "A", "generator": {"kind": "sine", "periodMs": 0.5}}]})",
     };
     for (const char *text : bad) {
         std::shared_ptr<IUnknown> object;

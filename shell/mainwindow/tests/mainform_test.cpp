@@ -1,4 +1,5 @@
 #include "application.h"
+#include "edititem.h"
 #include "fixtureproject.h"
 #include "hooks.h"
 #include "log.h"
@@ -17,7 +18,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QRecursiveMutex>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -112,6 +117,10 @@ struct Recorder : TNullProjectSubsystems
     void DoneHooks() override { Call("DoneHooks"); }
     void PostSingleInstanceMessage() override { Call("PostSingleInstanceMessage"); }
     void OptionsLoaded(int timeOut) override { Call("OptionsLoaded " + QString::number(timeOut)); }
+    void NotifyExtensions(int code) override { Call("NotifyExtensions " + QString::number(code)); }
+    void ModeChanged() override { Call("ModeChanged"); }
+    bool writing = false;
+    bool PasspWriteInProgress() override { return writing; }
 };
 
 struct MainFormTest : ::testing::Test
@@ -608,4 +617,344 @@ TEST(ProgramSubsystems, RightsHookGetsTheProjectTheSectionAndTheUserCallback)
     EXPECT_EQ(rights.loads, 0); // loaded once by the start-up, not per project
     Process().criticalSection = nullptr;
     SetRightsProvider(nullptr);
+}
+
+// Run and adjust modes, and the designer's handlers.
+
+namespace {
+
+struct ModeTest : MainFormTest
+{
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        MessageScript::pushAnswer(QMessageBox::No); // not the default project
+        form->OpenProjectFile(alpha);
+        ASSERT_NE(form->CurrentMnemo(), nullptr);
+        subs.Take();
+    }
+    void Switch() { form->AdjustModeActionExecute(); }
+    TTreeNode *Node(const QString &name)
+    {
+        for (TTreeNode *n : form->Tree().ShownNodes())
+            if (n->text == name)
+                return n;
+        return nullptr;
+    }
+    // Objects on the current mnemo, placed at scale 1.
+    EditItem &AddObject(const QRectF &bounds)
+    {
+        TMnemo *m = form->CurrentMnemo();
+        auto item = std::make_unique<EditItem>(m, bounds);
+        item->Control()->setGeometry(bounds.toRect());
+        item->Control()->show();
+        return static_cast<EditItem &>(m->Document().AddObject(std::move(item)));
+    }
+    bool On(const char *action) { return form->Actions()[action].isEnabled(); }
+};
+
+} // namespace
+
+TEST_F(ModeTest, SwitchRunsItsStepsInOrderWithMonitoringLast)
+{
+    Switch();
+    EXPECT_EQ(subs.Take(), (QStringList{"CheckRight EditAdvancedMode",
+                                        "status: Изменение режима работы. Ждите ...", "ModeChanged",
+                                        "NotifyExtensions 1",
+                                        "Journal Tarnis_Adjust Программа переведена в режим "
+                                        "настройки / оператор",
+                                        "status: ", "StopMonitoring"}));
+    EXPECT_TRUE(OpenProject().AdjustMode);
+    EXPECT_TRUE(form->windowTitle().endsWith(" (Режим настройки)"));
+    EXPECT_EQ(form->ModeGlyphIndex(), 6);
+    EXPECT_EQ(form->AdjustModeAction()->text(), QStringLiteral("Рабочий режим"));
+    EXPECT_EQ(Hint(form->AdjustModeAction()),
+              QStringLiteral("Рабочий режим|Перейти в режим работы с проектом"));
+    EXPECT_TRUE(form->Actions().FindMenu("EditItem")->menuAction()->isVisible());
+    EXPECT_TRUE(form->Actions()["ActionPasspConfig"].isVisible());
+    EXPECT_TRUE(On("ActionPasspConfig"));
+    EXPECT_TRUE(form->FormDesigner().isActive());
+    EXPECT_EQ(form->FormDesigner().designControl(), form->CurrentMnemo());
+    EXPECT_EQ(form->Tree().AdjustPresentation(), true);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    Switch(); // leaving asks no right
+    EXPECT_EQ(subs.Take(), (QStringList{"status: Изменение режима работы. Ждите ...", "ModeChanged",
+                                        "NotifyExtensions 0",
+                                        "Journal Tarnis_Adjust Программа возвращена в рабочий "
+                                        "режим / оператор",
+                                        "status: ", "StartMonitoring"}));
+    EXPECT_FALSE(OpenProject().AdjustMode);
+    EXPECT_EQ(form->ModeGlyphIndex(), 3);
+    EXPECT_EQ(form->AdjustModeAction()->text(), QStringLiteral("Режим настройки"));
+    EXPECT_FALSE(form->Actions().FindMenu("EditItem")->menuAction()->isVisible());
+    EXPECT_FALSE(form->Actions()["ActionPasspConfig"].isVisible());
+    EXPECT_FALSE(form->FormDesigner().isActive());
+}
+
+TEST_F(ModeTest, NoSwitchWithoutTheRightOrDuringAPassportWrite)
+{
+    struct Case
+    {
+        const char *name;
+        bool granted, writing;
+    } cases[] = {{"right refused", false, false}, {"write in progress", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        subs.rightGranted = c.granted;
+        subs.writing = c.writing;
+        Switch();
+        EXPECT_FALSE(OpenProject().AdjustMode);
+        const QStringList events = subs.Take();
+        EXPECT_FALSE(events.contains("StopMonitoring"));
+        EXPECT_FALSE(events.contains("ModeChanged"));
+    }
+}
+
+TEST_F(ModeTest, AFaultMidSwitchLeavesMonitoringForTheModeTheFlagHolds)
+{
+    subs.failIn = "ModeChanged";
+    EXPECT_THROW(Switch(), std::runtime_error);
+    EXPECT_TRUE(OpenProject().AdjustMode);
+    EXPECT_EQ(subs.Take().last(), QStringLiteral("StopMonitoring"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->updatesEnabled());
+    EXPECT_TRUE(form->StatusText().isEmpty());
+}
+
+TEST_F(ModeTest, LeavingWithAModifiedPopUpAsks)
+{
+    Switch();
+    ASSERT_TRUE(form->ShowMnemoNode(Node(QStringLiteral("Окно задвижки"))));
+    TMnemo *popUp = form->CurrentMnemo();
+    ASSERT_TRUE(popUp->Header().PopUp);
+    const QString file = ReadBytes(popUp->FileName());
+
+    popUp->SetModified(true);
+    MessageScript::clear();
+    MessageScript::pushAnswer(QMessageBox::Cancel);
+    Switch();
+    EXPECT_TRUE(OpenProject().AdjustMode);
+    EXPECT_EQ(Boxes(), (QStringList{"Мнемосхема изменена | Мнемосхема \"Окно задвижки\" была "
+                                    "изменена\n\rСохранить изменения ?"}));
+
+    // No drops the edits: the pop-up comes back as stored.
+    popUp->Header().Width = 123;
+    MessageScript::pushAnswer(QMessageBox::No);
+    Switch();
+    EXPECT_FALSE(OpenProject().AdjustMode);
+    EXPECT_FALSE(popUp->Modified());
+    EXPECT_EQ(popUp->Header().Width, 400);
+    EXPECT_EQ(ReadBytes(popUp->FileName()), file);
+}
+
+TEST_F(ModeTest, ModifiedNormalMnemoIsNotAskedForOnTheWayBack)
+{
+    Switch();
+    form->CurrentMnemo()->SetModified(true);
+    MessageScript::clear();
+    Switch();
+    EXPECT_FALSE(OpenProject().AdjustMode);
+    EXPECT_TRUE(MessageScript::records().isEmpty());
+    EXPECT_TRUE(form->CurrentMnemo()->Modified());
+}
+
+TEST_F(MainFormTest, ProjectOpenedInAdjustModeAsksTheRightAgainAndTakesItsOptions)
+{
+    struct Case
+    {
+        const char *name;
+        bool granted;
+    } cases[] = {{"granted", true}, {"refused", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenProject().AdjustMode = true;
+        subs.rightGranted = true;
+        form->CloseProject(false);
+        subs.Take();
+        subs.onCall = [&](const QString &what) {
+            // The user of the new project is asked, after the project is in.
+            if (what == "CheckRight EditAdvancedMode")
+                subs.rightGranted = c.granted;
+        };
+        MessageScript::pushAnswer(QMessageBox::No);
+        ASSERT_TRUE(Open(alpha));
+        subs.onCall = {};
+        const QStringList events = subs.Take();
+        EXPECT_TRUE(events.contains("CheckRight EditAdvancedMode"));
+        EXPECT_EQ(OpenProject().AdjustMode, c.granted);
+        EXPECT_EQ(events.last(), c.granted ? "CheckRight EditAdvancedMode" : "StartMonitoring");
+        EXPECT_EQ(form->Actions().FindMenu("EditItem")->menuAction()->isVisible(), c.granted);
+        EXPECT_EQ(form->Actions().FindToolBar("AdjustToolBar")->isVisibleTo(form.get()), c.granted);
+    }
+}
+
+TEST_F(ModeTest, SelectionRulesInTheWindow)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    EditItem &c = AddObject({70, 10, 20, 20});
+    auto g = std::make_unique<TMOGroup>();
+    g->Members = QList<QWidget *>{a.Control(), b.Control()};
+    m->Groups().append(std::move(g));
+    DesignerSelection &sel = form->FormDesigner().selection();
+
+    form->Select(a.Control()); // one member brings its group
+    EXPECT_EQ(sel.items(), (QList<QWidget *>{a.Control(), b.Control()}));
+    EXPECT_EQ(form->SelectionCountText(), QStringLiteral("2"));
+    EXPECT_FALSE(On("GroupAction"));
+    EXPECT_TRUE(On("UnGroupAction"));
+    EXPECT_TRUE(On("DeleteAction"));
+    EXPECT_FALSE(On("MOPropAction"));
+
+    form->ClearSelection();
+    form->Select(m); // the mnemo alone: shown selected, counts as nothing
+    EXPECT_EQ(sel.items(), (QList<QWidget *>{m}));
+    EXPECT_EQ(form->SelectionCountText(), QString());
+    for (const char *name : {"DeleteAction", "CutAction", "CopyAction", "AlignAction",
+                             "MOPropAction", "GroupAction", "UnGroupAction"})
+        EXPECT_FALSE(On(name)) << name;
+
+    form->Select(c.Control()); // the mnemo goes beside objects
+    EXPECT_EQ(sel.items(), (QList<QWidget *>{c.Control()}));
+    EXPECT_EQ(form->SelectionCountText(), QStringLiteral("1"));
+    EXPECT_TRUE(On("MOPropAction"));
+}
+
+TEST_F(ModeTest, MovesRecordOneStepButNotAfterADialog)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    form->Select(a.Control());
+    a.Control()->move(15, 10);
+    form->DesignerModified();
+    EXPECT_EQ(a.Bounds(), QRectF(15, 10, 20, 20));
+    EXPECT_EQ(m->UndoList().count(), 1);
+    EXPECT_TRUE(m->Modified());
+
+    form->RecordMoveUndo = false; // a dialog recorded its own step
+    a.Control()->move(30, 10);
+    form->DesignerModified();
+    EXPECT_EQ(a.Bounds(), QRectF(30, 10, 20, 20));
+    EXPECT_EQ(m->UndoList().count(), 1);
+    EXPECT_TRUE(form->RecordMoveUndo);
+    a.Control()->move(31, 10);
+    form->DesignerModified();
+    EXPECT_EQ(m->UndoList().count(), 2);
+}
+
+TEST_F(ModeTest, KeysTakenFromTheDesigner)
+{
+    Switch();
+    form->resize(200, 150);
+    form->show();
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return form->ScrollBox()->horizontalScrollBar()->maximum() > 0; }, 2000));
+    QScrollBar *h = form->ScrollBox()->horizontalScrollBar();
+    QScrollBar *v = form->ScrollBox()->verticalScrollBar();
+    h->setValue(50);
+    v->setValue(50);
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int selected;
+        bool consumed;
+        int h, v;
+    } cases[] = {
+        {Qt::Key_Left, Qt::AltModifier, 0, true, 50 - h->singleStep(), 50},
+        {Qt::Key_Right, Qt::AltModifier, 0, true, 50, 50},
+        {Qt::Key_Down, Qt::AltModifier, 0, true, 50, 50 + v->singleStep()},
+        {Qt::Key_Up, Qt::AltModifier, 0, true, 50, 50},
+        {Qt::Key_X, Qt::AltModifier, 0, false, 50, 50},
+        {Qt::Key_Left, Qt::AltModifier | Qt::ControlModifier, 0, false, 50, 50},
+        {Qt::Key_Right, Qt::ShiftModifier, 1, false, 50, 50},
+        {Qt::Key_Right, Qt::ShiftModifier, 2, true, 50, 50},
+        {Qt::Key_Delete, Qt::NoModifier, 2, false, 50, 50},
+    };
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.mods.toInt() << " " << c.selected);
+        form->ClearSelection();
+        if (c.selected > 0)
+            form->Select(a.Control());
+        if (c.selected > 1)
+            form->Select(b.Control());
+        int key = c.key;
+        form->DesignerKeyDown(key, c.mods);
+        EXPECT_EQ(key == 0, c.consumed);
+        EXPECT_EQ(h->value(), c.h);
+        EXPECT_EQ(v->value(), c.v);
+    }
+}
+
+TEST_F(ModeTest, SavingTheCurrentMnemo)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    m->SetModified(true);
+    subs.Take();
+    ASSERT_TRUE(form->SaveCurrentMnemo());
+    EXPECT_FALSE(m->Modified());
+    EXPECT_EQ(subs.Take(), (QStringList{"status: Сохранение настроек мнемосхемы ...",
+                                        "status: XML...", "status: ",
+                                        "Journal Tarnis_Adjust Изменены настройки мнемосхемы "
+                                        "\"Обзор цеха\" / оператор",
+                                        "status: "}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    m->SetModified(true);
+    m->SetFileName(work + "/no such folder/m.xml");
+    MessageScript::pushAnswer(QMessageBox::Ok);
+    EXPECT_FALSE(form->SaveCurrentMnemo());
+    EXPECT_TRUE(m->Modified());
+    const QStringList events = subs.Take();
+    EXPECT_FALSE(events.join('\n').contains("Journal"));
+    EXPECT_EQ(events.last(), QStringLiteral("status: "));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ModeTest, SaveActionNeedsTheRight)
+{
+    Switch();
+    form->CurrentMnemo()->SetModified(true);
+    form->Actions().UpdateNow();
+    ASSERT_TRUE(On("SaveAction"));
+    subs.rightGranted = false;
+    form->Actions()["SaveAction"].trigger();
+    EXPECT_TRUE(form->CurrentMnemo()->Modified());
+    subs.rightGranted = true;
+    form->Actions()["SaveAction"].trigger();
+    EXPECT_FALSE(form->CurrentMnemo()->Modified());
+}
+
+TEST_F(ModeTest, DoubleClickOnTheMnemoAloneOpensTheMnemoProperties)
+{
+    Switch();
+    int opened = 0;
+    QObject::connect(&form->Actions()["MnemPropAction"], &QAction::triggered, [&] { ++opened; });
+    EditItem &a = AddObject({10, 10, 20, 20});
+    form->Select(form->CurrentMnemo());
+    form->DesignerDblClick({200, 200});
+    EXPECT_EQ(opened, 1);
+    form->ClearSelection();
+    form->Select(a.Control());
+    form->DesignerDblClick({15, 15});
+    EXPECT_EQ(opened, 1); // the object's dialog instead
+}
+
+TEST_F(ModeTest, HotKeysFollowTheModeAndTheOption)
+{
+    ProjectOptions().DisableSomeHotKeysInWorkMode = true;
+    form->ApplyHotKeys(false);
+    EXPECT_TRUE(form->ProjectTreeAction()->shortcuts().isEmpty());
+    form->ApplyHotKeys(true);
+    EXPECT_EQ(form->ProjectTreeAction()->shortcut(), QKeySequence(Qt::Key_F3));
+    ProjectOptions().DisableSomeHotKeysInWorkMode = false;
+    form->ApplyHotKeys(false);
+    EXPECT_EQ(form->ProjectTreeAction()->shortcut(), QKeySequence(Qt::Key_F3));
 }
