@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test with CTest,
 # then replays the fuzz corpora and fuzzes each loader for a few seconds
-# (scripts/fuzz.sh). In CI a pass between them runs the tests under
-# AddressSanitizer/UBSan.
+# (scripts/fuzz.sh). In CI passes between them run the tests under
+# AddressSanitizer/UBSan and the threaded tests (the playback worker) under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -16,6 +17,19 @@ if [ "${CI:-}" = "true" ] || [ "${SCOPIX_SANITIZE:-}" = "1" ]; then
     -DSCOPIX_SANITIZE=ON -DSCOPIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j "$(nproc)")
+  echo "== threaded tests under ThreadSanitizer =="
+  # Qt itself is not instrumented: only the tests whose threads share data
+  # with the program's own code through its own locks run here.
+  tsan="$root/build-tsan"
+  gen=()
+  if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
+  if [ ! -f "$tsan/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$tsan" "${gen[@]}" -DSCOPIX_SANITIZE_THREAD=ON -DSCOPIX_BUILD_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=Debug
+  fi
+  cmake --build "$tsan" -j "${SCOPIX_JOBS:-$(nproc)}" --target playback_tests
+  (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
+    ctest --output-on-failure --no-tests=error -R '^playback_tests$')
 fi
 
 echo "== fuzz targets =="

@@ -3,6 +3,7 @@
 // Set-up shared by the OPC benchmarks: the same items, group and sink whether
 // the server runs in this process or in the daemon.
 
+#include "countingsink.h"
 #include "opcinterfaces.h"
 #include "simserver.h"
 
@@ -17,21 +18,7 @@
 
 namespace scopix::opcda::bench {
 
-// Counts what reaches the data callback; the other callbacks are not used.
-class CountingSink : public NullDataCallback
-{
-public:
-    qint64 items = 0;
-    qint64 calls = 0;
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &h,
-                         const QList<OpcVariant> &, const QList<OPCQUALITY> &,
-                         const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        items += h.size();
-        ++calls;
-        return S_OK;
-    }
-};
+using CountingSink = test::CountingSink;
 
 // The simulation config of n items I0..In-1, each changing at every update.
 inline QJsonObject SteppingItemsConfig(int n)

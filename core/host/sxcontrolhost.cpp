@@ -962,8 +962,14 @@ void T_SXControl::StartPlaybackMode()
 
 void T_SXControl::StopPlaybackMode()
 {
+    // Playback is the program's: a mnemo that stopped being the current one
+    // while it played back would otherwise keep its polling stopped.
     if (TMnemo *current = OpenProject().Current)
         current->SetPlayback(false);
+    if (TMnemoList *mnemos = OpenProject().Mnemos())
+        for (int i = 0; i < mnemos->count(); ++i)
+            if (mnemos->GetItem(i)->InPlayback())
+                mnemos->GetItem(i)->SetPlayback(false);
     SetPlaybackMode(false);
 }
 
@@ -1056,10 +1062,12 @@ int T_SXControl::GetDBParamsOneSampleUTC(const char *, int, const int *, TDateTi
 {
     return SXNoHistoryDB;
 }
-int T_SXControl::GetDBParamsOneSampleExUTC(const char *, int, const int *, TDateTime, int, int, int,
-                                           TSXSampleCallback, void *)
+int T_SXControl::GetDBParamsOneSampleExUTC(const char *Source, int Count, const int *IDs,
+                                           TDateTime TimeUTC, int Mode, int A, int B,
+                                           TSXSampleCallback Callback, void *UserData)
 {
-    return SXNoHistoryDB;
+    return m_history.load()->GetDBParamsOneSampleExUTC(Source, Count, IDs, TimeUTC, Mode, A, B,
+                                                       Callback, UserData);
 }
 int T_SXControl::GetDBParamsLimitedData(const char *, int, const int *, TDateTime, TDateTime, int,
                                         void *)
@@ -1071,7 +1079,12 @@ int T_SXControl::GetDBParamsLimitedDataUTC(const char *, int, const int *, TDate
 {
     return SXNoHistoryDB;
 }
-int T_SXControl::GetDBParamByPasspEx(const TPasspHead &, TSXDBParam &)
+int T_SXControl::GetDBParamByPasspEx(const TPasspHead &Head, TSXDBParam &Param)
 {
-    return SXNoHistoryDB;
+    return m_history.load()->GetDBParamByPasspEx(Head, Param);
+}
+
+void T_SXControl::SetHistoryBackend(THistoryBackend *backend)
+{
+    m_history = backend ? backend : &m_noHistory;
 }

@@ -4,12 +4,14 @@
 // packages reach the program. It answers every service GUID of the contract
 // with the same object and passes most calls on to the host environment.
 
+#include "historybackend.h"
 #include "hostenv.h"
 #include "passprecordset.h"
 #include "sxhostintf.h"
 
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,11 @@ public:
     // Called when a project closes, after the polling groups were freed: the
     // host group's handle is dropped, the records are freed and playback ends.
     void ProjectClosed();
+
+    // The backend of the two history queries playback uses; nullptr gives
+    // the built-in one (no history database). Not owned; set while no
+    // playback worker runs.
+    void SetHistoryBackend(THistoryBackend *backend);
 
     // The main window's playback date and time pickers.
     void SetProgramPlaybackDateTime(TDateTime value) { m_playbackDateTime = value; }
@@ -280,6 +287,8 @@ private:
     TPasspRecordSet m_records;
     std::unique_ptr<TAlertLink> m_alertLink;
     THostEnvironment *m_env = nullptr;
+    TNoHistoryBackend m_noHistory;
+    std::atomic<THistoryBackend *> m_history{&m_noHistory};
     TDateTime m_playbackDateTime = 0;
     THostOpenDialog m_openDialog;
     THostOpenDialog m_pictureDialog;

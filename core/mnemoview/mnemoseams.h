@@ -174,14 +174,16 @@ public:
     TDateTime PlaybackTime() const override { return 0; }
 };
 
-// The history playback worker of one mnemo. It writes the mnemo's value
-// records and sets its new-data flags from its own thread.
+// The history playback worker of one mnemo. Its thread never touches the
+// mnemo: the values of each pass are copied into the records, and the
+// new-data flags set, on the main thread.
 //
 // Ownership: the mnemo creates the worker and is its only owner. Whatever ends
 // playback, frees the records (entering adjust mode, unloading) or destroys
 // the mnemo first calls Terminate(), SetTime() to wake it, and Wait(), and only
 // then frees the worker and afterwards the records. So a worker may rely on
-// every record it was given staying valid until its Wait() has returned.
+// every record it was given staying valid while it exists; what it had queued
+// for the main thread is dropped with it.
 class TPlaybackWorker
 {
 public:

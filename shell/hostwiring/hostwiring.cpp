@@ -1,5 +1,6 @@
 #include "hostwiring.h"
 
+#include "autoloadedbpl.h"
 #include "formpasspinfo.h"
 #include "formpasspsel.h"
 #include "mainform.h"
@@ -253,52 +254,37 @@ void TMainFormHostEnvironment::CloseAllPopUpMnemosExcept(const QUuid &id)
 
 void TMainFormHostEnvironment::NotifyExtensions(int code)
 {
-    // Extension packages are not built yet: nobody to tell.
-    Q_UNUSED(code);
+    AutoLoadedBPLList().NotifyAll(code);
 }
 
 bool TMainFormHostEnvironment::HasAlarmProvider()
 {
-    // Extension packages (the alarm provider among them) are not built yet.
-    return false;
+    return AutoLoadedBPLList().HasAlarmProvider();
 }
 
 bool TMainFormHostEnvironment::GetAlarm(const TPasspHead &head, TAlarmState &state)
 {
-    // No alarm provider is built yet.
-    Q_UNUSED(head);
-    Q_UNUSED(state);
-    return false;
+    return AutoLoadedBPLList().GetAlarmByPassp(head, state);
 }
 
 int TMainFormHostEnvironment::SwitchAlarmCheckBack(const TPasspHead &head)
 {
-    // No alarm provider is built yet.
-    Q_UNUSED(head);
-    return 0;
+    return AutoLoadedBPLList().SwitchAlarmCheckBack(head);
 }
 
 int TMainFormHostEnvironment::CheckBackAlarm(const TPasspHead &head, int value)
 {
-    // No alarm provider is built yet.
-    Q_UNUSED(head);
-    Q_UNUSED(value);
-    return 0;
+    return AutoLoadedBPLList().CheckBackAlarm(head, value);
 }
 
 bool TMainFormHostEnvironment::CanShowTrend()
 {
-    // No trend provider is built yet.
-    return false;
+    return AutoLoadedBPLList().CanShowTrend();
 }
 
 void TMainFormHostEnvironment::ShowTrends(const TPasspHeadArray &heads, int a, int b, int c)
 {
-    // No trend provider is built yet.
-    Q_UNUSED(heads);
-    Q_UNUSED(a);
-    Q_UNUSED(b);
-    Q_UNUSED(c);
+    AutoLoadedBPLList().ShowTrend(heads, a, b, c);
 }
 
 // ---- shared dialogs ----

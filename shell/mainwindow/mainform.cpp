@@ -1,16 +1,20 @@
 #include "mainform.h"
 
 #include "application.h"
+#include "autoloadedbpl.h"
+#include "extensionwiring.h"
 #include "formpasspinfo.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
 #include "mnemobind.h"
+#include "mnemoplayback.h"
 #include "moderules.h"
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
 #include "startup.h"
+#include "sxcontrolhost.h"
 #include "sysservices.h"
 
 #include <QAction>
@@ -20,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -80,7 +85,14 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
       })
 {
     m_mnemos = std::make_unique<TMnemoList>(
-        TMnemoEnv{this, m_factory, nullptr, {}, &scopix::OpenProject().LoadMark()});
+        TMnemoEnv{this, m_factory, nullptr,
+                  [](TMnemo &m) -> std::unique_ptr<TPlaybackWorker> {
+                      T_SXControl *host = HostControl();
+                      if (!host)
+                          return nullptr;
+                      return std::make_unique<TMnemoPlaybackThread>(m, *host);
+                  },
+                  &scopix::OpenProject().LoadMark()});
     scopix::OpenProject().SetMnemos(m_mnemos.get());
     m_tree.SetHost(this);
     m_viewSettings.SetDocument(Process().viewSettings);
@@ -99,6 +111,18 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
 
     CreateActions();
     CreateDesigner();
+
+    // Made here until the menu tree exists; the packages fill them.
+    m_plugInsItem = menuBar()->addMenu(QStringLiteral("&Расширения"));
+    m_plugInsItem->setObjectName(QStringLiteral("PlugInsItem"));
+    m_adjustPlugInsItem = m_plugInsItem->addMenu(QStringLiteral("Настройка"));
+    m_adjustPlugInsItem->setObjectName(QStringLiteral("AdjustPlugInsItem"));
+    LayoutPlugInsMenu();
+    m_extensions = std::make_unique<TMainFormExtensions>(*this);
+    m_alarmTimer.setInterval(60000);
+    connect(&m_alarmTimer, &QTimer::timeout, this,
+            [] { AutoLoadedBPLList().GetAllAlarmsInitiation(); });
+    m_alarmTimer.start();
 
     ShellState().FirstStart = true;
     UpdateCaption();
@@ -330,14 +354,23 @@ void TMainForm::MnemoListChanged()
 
 TGetAlarmFunc TMainForm::AlarmRoutine() const
 {
-    // No alarm provider is built yet: no passport is in alarm.
-    return [](const TPasspHead &, TAlarmState &) { return false; };
+    return [](const TPasspHead &head, TAlarmState &state) {
+        return AutoLoadedBPLList().GetAlarmByPassp(head, state);
+    };
 }
 
 TDateTime TMainForm::PlaybackTime() const
 {
-    // The playback window is not built yet.
-    return 0;
+    // The host keeps what the playback pickers set.
+    T_SXControl *host = HostControl();
+    return host ? host->GetPlaybackDateTime() : 0;
+}
+
+void TMainForm::LayoutPlugInsMenu()
+{
+    m_plugInsItem->removeAction(m_adjustPlugInsItem->menuAction());
+    m_plugInsItem->addAction(m_adjustPlugInsItem->menuAction());
+    m_plugInsItem->menuAction()->setVisible(m_plugInsItem->actions().size() > 1);
 }
 
 QDomElement TMainForm::MnemosSettingsNode()
@@ -499,6 +532,7 @@ bool TMainForm::OpenProject(const QString &file)
                     }
                     ShowStatusText(QStringLiteral("Определение автозагружаемых библиотек..."));
                     m_subs.LoadExtensions();
+                    LayoutPlugInsMenu();
                 }
                 m_projectOpen = true;
                 UpdateCaption();
@@ -619,7 +653,10 @@ bool TMainForm::CloseProject(bool askToSave)
             if (m_mnemos->GetItem(i)->Loaded())
                 m_mnemos->GetItem(i)->UnloadMnemo();
     });
-    step([&] { m_subs.UnloadExtensions(); });
+    step([&] {
+        m_subs.UnloadExtensions();
+        LayoutPlugInsMenu();
+    });
     step([&] { m_subs.ReleasePackages(); });
     step([&] {
         scopix::OpenProject().Current = nullptr;
@@ -728,6 +765,7 @@ bool TMainForm::ShowMnemoNode(TTreeNode *node)
     m_actions->updateActions();
     if (m_treeForm)
         m_treeForm->UpdateStyles(CurrentTreeNode());
+    m_subs.NotifyExtensions(ExtNotifyCurrentMnemo);
     return true;
 }
 

@@ -28,6 +28,7 @@ class QScrollArea;
 namespace scopix {
 
 class Registry;
+class TMainFormExtensions;
 class TProjectTreeForm;
 
 // Process-wide shell state, main thread only. The open project's file, names
@@ -66,6 +67,13 @@ public:
     TActionTable &Actions() { return *m_actions; }
     Designer &FormDesigner() { return m_designer; }
     QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
+    // The extension packages' menu ("&Расширения") and its settings
+    // sub-menu; what lies under them belongs to the packages.
+    QMenu *PlugInsItem() const { return m_plugInsItem; }
+    QMenu *AdjustPlugInsItem() const { return m_adjustPlugInsItem; }
+    // Asks the alarm provider for all alarms every 60 s.
+    QTimer &AlarmTimer() { return m_alarmTimer; }
+    TMainFormExtensions &Extensions() const { return *m_extensions; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -206,6 +214,8 @@ private:
     void ShowObjectPropertyDialog(TMnemoItem &item, const QPoint &screen);
     void ShowMnemoProperties();
     void PasspConfigActionExecute();
+    // Shown with more than one entry; the settings sub-menu last.
+    void LayoutPlugInsMenu();
 
     Registry &m_registry;
     TProjectSubsystems &m_subs;
@@ -222,6 +232,10 @@ private:
     QLabel *m_selectionCount = nullptr;
     QStringList m_statusLog;
     QTimer m_startTimer;
+    QTimer m_alarmTimer;
+    QMenu *m_plugInsItem = nullptr;
+    QMenu *m_adjustPlugInsItem = nullptr;
+    std::unique_ptr<TMainFormExtensions> m_extensions;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,
         *m_exit;
     TActionTable *m_actions;

@@ -1,5 +1,6 @@
 #include "subsystems.h"
 
+#include "autoloadedbpl.h"
 #include "hooks.h"
 #include "mnemolist.h"
 #include "mobpl.h"
@@ -77,18 +78,18 @@ void TProgramSubsystems::LoadMnemoList(const QString &projectFile, const QString
 
 void TProgramSubsystems::LoadExtensions()
 {
-    // Extension packages are not built yet: none to load.
+    AutoLoadedBPLList().SetHost(HostControl());
+    AutoLoadedBPLList().OpenAll(MOPackageFolder());
 }
 
 void TProgramSubsystems::UnloadExtensions()
 {
-    // Extension packages are not built yet: none loaded.
+    AutoLoadedBPLList().CloseAll();
 }
 
 void TProgramSubsystems::NotifyExtensions(int code)
 {
-    // Extension packages are not built yet: nobody to tell.
-    Q_UNUSED(code);
+    AutoLoadedBPLList().NotifyAll(code);
 }
 
 void TProgramSubsystems::ModeChanged()

@@ -35,7 +35,8 @@ public:
     // de-initialised and unloaded.
     virtual void LoadExtensions() = 0;
     virtual void UnloadExtensions() = 0;
-    // Extension packages told of a change: 1 entering adjust mode, 0 leaving it.
+    // Every extension package that takes notifications is told code (1 entering
+    // adjust mode, 0 leaving it, and the others the packages' codes give).
     virtual void NotifyExtensions(int code) = 0;
     // The host control object after a mode switch of the mnemos.
     virtual void ModeChanged() = 0;

@@ -2,7 +2,7 @@
 // in the host's table order, and nothing for an unknown GUID.
 
 #include "sxcontrol.h"
-#include "sxhostintf.h"
+#include "sxhostnull.h"
 
 #include "qtgtest.h"
 
@@ -12,39 +12,39 @@
 
 namespace {
 
-// Every method answers a default; only the table matters here.
+// Every method answers the Null default; only the table matters here.
 class FakeHost : public TSXControl,
-                 public ISXAdjustMode,
-                 public ISXTrends,
-                 public ISXStations,
-                 public ISXPasspPolling,
-                 public ISXPrint,
-                 public ISXFloatForm,
-                 public ISXGardex,
-                 public ISXSamples,
-                 public ISXHistoryDB,
-                 public ISXWriteP,
-                 public ISXApplication,
-                 public ISXWritePas,
-                 public ISXPlayback,
-                 public ISXReboot,
-                 public ISXAlarmsSubscription,
-                 public ISXAlarms,
-                 public ISXErrorStrings,
-                 public ISXMnemoObjectInformation,
-                 public ISXExtensionsSettings,
-                 public ISXTransparency,
-                 public ISXMnemoLoadErrors,
-                 public ISXEvents,
-                 public ISXDockSites,
-                 public ISXPasspWrite,
-                 public ISXPasspSel,
-                 public ISXProjectInfo,
-                 public ISXOpenDialog,
-                 public ISXFontDialog,
-                 public ISXColorDialog,
-                 public ISXMnemoDialog,
-                 public ISXIBCriticalSection
+                 public NullAdjustMode,
+                 public NullTrends,
+                 public NullStations,
+                 public NullPasspPolling,
+                 public NullPrint,
+                 public NullFloatForm,
+                 public NullGardex,
+                 public NullSamples,
+                 public NullHistoryDB,
+                 public NullWriteP,
+                 public NullApplication,
+                 public NullWritePas,
+                 public NullPlayback,
+                 public NullReboot,
+                 public NullAlarmsSubscription,
+                 public NullAlarms,
+                 public NullErrorStrings,
+                 public NullMnemoObjectInformation,
+                 public NullExtensionsSettings,
+                 public NullTransparency,
+                 public NullMnemoLoadErrors,
+                 public NullEvents,
+                 public NullDockSites,
+                 public NullPasspWrite,
+                 public NullPasspSel,
+                 public NullProjectInfo,
+                 public NullOpenDialog,
+                 public NullFontDialog,
+                 public NullColorDialog,
+                 public NullMnemoDialog,
+                 public NullIBCriticalSection
 {
 public:
     FakeHost() { sx::AddHostInterfaces(interfaceTable(), this); }
@@ -92,225 +92,6 @@ public:
         };
     }
     const TSXInterfaceTable &table() { return interfaceTable(); }
-
-    // ISXAdjustMode
-    bool IsAdjustMode() override { return {}; }
-    // ISXTrends
-    bool CanShowTrend() override { return {}; }
-    void ShowTrend(const TPasspHead &, int, int, int) override {}
-    void ShowTrends(const TPasspHeadArray &, int, int, int) override {}
-    // ISXStations
-    int GetLocalStationID() override { return {}; }
-    void FillStationList(QStringList &) override {}
-    // ISXPasspPolling
-    PPassp AddPasspToGroup(const TPasspHead &) override { return {}; }
-    bool GetPasspState(const TPassp *, TPassp &) override { return {}; }
-    // ISXPrint
-    void PrintActiveMnemo() override {}
-    // ISXFloatForm
-    bool FloatFormHasTaskbarButton() override { return {}; }
-    // ISXGardex
-    void GardexGetUserName(QString &) override {}
-    void GardexGetBaseUserName(QString &) override {}
-    bool GardexCheckAction(const QString &, int) override { return {}; }
-    void GardexSetupDialog() override {}
-    bool GardexRegisterAction(const QString &, const QString &) override { return {}; }
-    bool GardexChangeUser() override { return {}; }
-    bool GardexIsActionRegistered(const QString &) override { return {}; }
-    // ISXSamples
-    int AddSampleUTC(const TPasspHead &, TDateTime, double) override { return {}; }
-    int DeleteSampleUTC(const TPasspHead &, TDateTime) override { return {}; }
-    // ISXHistoryDB
-    QString SelectDB() override { return {}; }
-    int GetDBInfo(const char *, void *) override { return {}; }
-    int SelectDBParams(const char *, void *) override { return {}; }
-    int SelectDBParamsEx(const char *, void *, int) override { return {}; }
-    int GetDBParamInfo(const char *, int, void *) override { return {}; }
-    int GetDBParamsData(const char *, int, const int *, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsDataUTC(const char *, int, const int *, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsIntegral(const char *, int, const int *, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsIntegralUTC(const char *, int, const int *, TDateTime, TDateTime,
-                               void *) override
-    {
-        return {};
-    }
-    int GetDBParamTimeStat(const char *, int, TDateTime, TDateTime, void *) override { return {}; }
-    int GetDBParamTimeStatUTC(const char *, int, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamDerangeStat(const char *, int, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamDerangeStatUTC(const char *, int, TDateTime, TDateTime, void *) override
-    {
-        return {};
-    }
-    TDateTime LocalTimeToUTC(TDateTime) override { return {}; }
-    TDateTime UTCToLocalTime(TDateTime) override { return {}; }
-    int GetDBParamByPassp(const TPasspHead &, TSXDBParam &) override { return {}; }
-    int GetDBParamsOneSample(const char *, int, const int *, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsOneSampleUTC(const char *, int, const int *, TDateTime, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsOneSampleExUTC(const char *, int, const int *, TDateTime, int, int, int,
-                                  TSXSampleCallback, void *) override
-    {
-        return {};
-    }
-    int GetDBParamsLimitedData(const char *, int, const int *, TDateTime, TDateTime, int,
-                               void *) override
-    {
-        return {};
-    }
-    int GetDBParamsLimitedDataUTC(const char *, int, const int *, TDateTime, TDateTime, int,
-                                  void *) override
-    {
-        return {};
-    }
-    int GetDBParamByPasspEx(const TPasspHead &, TSXDBParam &) override { return {}; }
-    // ISXWriteP
-    bool WriteP(PPassp, QString &, bool, bool) override { return {}; }
-    bool WritePWOPM(PPassp, QString &, bool, bool) override { return {}; }
-    bool WritePFromThread(PPassp, int) override { return {}; }
-    // ISXApplication
-    QCoreApplication *GetApplication() override { return {}; }
-    // ISXWritePas
-    bool WritePas(PPassp, QString &, bool) override { return {}; }
-    bool WritePasWOPM(PPassp, QString &, bool) override { return {}; }
-    bool WritePasFromThread(PPassp) override { return {}; }
-    // ISXPlayback
-    bool IsPlaybackMode() override { return {}; }
-    TDateTime GetPlaybackDateTime() override { return {}; }
-    void StartPlaybackMode() override {}
-    void StopPlaybackMode() override {}
-    void SetPlaybackDateTime(TDateTime) override {}
-    // ISXReboot
-    void RebootWindows() override {}
-    // ISXAlarmsSubscription
-    int AlarmsSubscribe(int, int, int, int) override { return {}; }
-    int AlarmsAckAlarm(int, const TSXAlarmRecord *) override { return {}; }
-    int AlarmsUnsubscribe(int, int) override { return {}; }
-    // ISXAlarms
-    bool GetAlarm(const TPasspHead &, TAlarmState &) override { return {}; }
-    int SwitchAlarmCheckBack(const TPasspHead &) override { return {}; }
-    int CheckBackAlarm(const TPasspHead &, int) override { return {}; }
-    bool IsMnemoAlarming(const QUuid &) override { return {}; }
-    // ISXErrorStrings
-    void GetPasspErrorString(const TPassp *, QString &) override {}
-    void GetShortErrorString(std::uint8_t, QString &) override {}
-    void GetLongErrorString(std::uint8_t, QString &) override {}
-    // ISXMnemoObjectInformation
-    void GetMnemoObjectGUID(QWidget *, QUuid &) override {}
-    // ISXExtensionsSettings
-    void GetSettingsXMLNodeIntf(const QString &, QDomElement &) override {}
-    // ISXTransparency
-    bool GetCurrentAlphaBlend() override { return {}; }
-    std::uint8_t GetCurrentAlphaBlendValue() override { return {}; }
-    // ISXMnemoLoadErrors
-    bool IsMnemoLoading(QWidget *) override { return {}; }
-    bool AddMnemoLoadError(QWidget *, const QString &) override { return {}; }
-    // ISXEvents
-    int AddEventToDisControlGroup(const QString &) override { return {}; }
-    int AddEventToAnalogControlGroup(const QString &) override { return {}; }
-    int OpenUserEventsGroup(const QString &, const QString &) override { return {}; }
-    int AddToUserEventsGroup(int, const QString &) override { return {}; }
-    bool ClearUserEventsGroup(int) override { return {}; }
-    bool SelectEventsGroup(int) override { return {}; }
-    int AddEvent(int, const QString &, const QString &, int, int) override { return {}; }
-    int AddAlarm(int, const QString &, const QString &, QUuid &, int, int) override { return {}; }
-    int AckAlarm(const QUuid &, const QString &, int, int) override { return {}; }
-    int AddEventToDisControlGroupUsr(const QString &, const QString &) override { return {}; }
-    int AddEventToAnalogControlGroupUsr(const QString &, const QString &) override { return {}; }
-    // ISXDockSites
-    QWidget *GetBottomDockSite() override { return {}; }
-    QWidget *GetTopDockSite() override { return {}; }
-    // ISXPasspWrite
-    bool WritePassport(PPassp, QString &) override { return {}; }
-    bool WritePasspWOPM(PPassp, QString &) override { return {}; }
-    bool WritePassportFromThread(PPassp) override { return {}; }
-    // ISXPasspSel
-    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return {};
-    }
-    bool GetPasspInfo(const TPasspHead &, TPasspInfo *) override { return {}; }
-    std::uint8_t GetPasspValueType(const TPasspHead &) override { return {}; }
-    void ShowPasspInfo(const TPasspHead *, int, int) override {}
-    void ClosePasspInfo() override {}
-    QString SelectPassportsGroup() override { return {}; }
-    TPasspHeadPtrList *GetPassportsInGroup(const QString &) override { return {}; }
-    int SelectFlowlet() override { return {}; }
-    QString GetFlowletName(int) override { return {}; }
-    int SelectFlowletTU() override { return {}; }
-    QString GetFlowletTUName(int) override { return {}; }
-    int GetPasspByFullPath(const QString &, TPasspHead &) override { return {}; }
-    QString GetStringIdByFullPath(const QString &) override { return {}; }
-    QString GetFullPathByStringId(const QString &) override { return {}; }
-    int SelectTU() override { return {}; }
-    int ChangeBrowsePos(int) override { return {}; }
-    int EnumGroup(int) override { return {}; }
-    int EnumPassp(int, int) override { return {}; }
-    QString GetCurrentPoint() override { return {}; }
-    int SetBrowsePos(const QString &) override { return {}; }
-    QString GetStationName(int) override { return {}; }
-    QString GetGroupName(int) override { return {}; }
-    void *GetImageList() override { return {}; }
-    TPasspHeadPtrList *SelectPassports(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return {};
-    }
-    // ISXProjectInfo
-    void GetProjectFileName(QString &) override {}
-    void GetProjectName(QString &) override {}
-    void GetProjectFolder(QString &) override {}
-    TColor GetAlarmColor(std::uint8_t) override { return {}; }
-    // ISXOpenDialog
-    bool SelectFile(QString &, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    bool SelectImage(QString &, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    // ISXFontDialog
-    bool SelectFont(QFont &) override { return {}; }
-    bool SelectFontNoEffects(QFont &) override { return {}; }
-    // ISXColorDialog
-    bool SelectColor(TColor &) override { return {}; }
-    // ISXMnemoDialog
-    bool SelectMnemo(QUuid &) override { return {}; }
-    void GetMnemoName(const QUuid &, QString &) override {}
-    void GetMnemoComments(const QUuid &, QString &) override {}
-    bool MnemoExists(const QUuid &) override { return {}; }
-    void ParentMnemoID(QWidget *, QUuid &) override {}
-    void GoToMnemo(const QUuid &) override {}
-    void GetPrevMnemo(const QUuid &, QUuid &) override {}
-    void GetNextMnemo(const QUuid &, QUuid &) override {}
-    void GetCurrentMnemoID(QUuid &) override {}
-    TParamAddrList *GetMnParamAddrList(const QUuid &) override { return {}; }
-    bool IsPopUpMnemo(const QUuid &) override { return {}; }
-    void ClosePopUpMnemo(const QUuid &) override {}
-    void CloseAllPopUpMnemosExcept(const QUuid &) override {}
-    void GetFullMnemoName(const QUuid &, QString &) override {}
-    bool IsMnemoVisible(const QUuid &) override { return {}; }
-    // ISXIBCriticalSection
-    void *GetIBCriticalSecton() override { return {}; }
 };
 
 struct GuidCase

@@ -16,13 +16,7 @@ const QUuid MnemoID = sx::Guid("{0A1B2C3D-1111-4222-8333-444455556666}");
 class MnemoLife : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
-        world = std::make_unique<World>(WorkFolder(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
-    }
+    void SetUp() override { world = FreshWorld(); }
     void TearDown() override
     {
         mnemo.reset();

@@ -128,13 +128,7 @@ TEST(ViewRules, GridInvertsPixelsAtScreenStepsAndSurvivesBadSteps)
 class MnemoView : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
-        world = std::make_unique<World>(WorkFolder(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
-    }
+    void SetUp() override { world = FreshWorld(); }
     void TearDown() override
     {
         if (box)

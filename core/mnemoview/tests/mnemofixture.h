@@ -5,10 +5,12 @@
 // shell, a passport store with its own polling groups, and a project folder
 // with mnemo files written on demand.
 
+#include "messages.h"
 #include "mnemo.h"
 #include "mnemoxml.h"
 #include "passpstore.h"
 #include "pollinggroups.h"
+#include "settings.h"
 #include "sxutils.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QScrollArea>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -415,6 +419,16 @@ public:
 inline QString WorkFolder(const QString &name)
 {
     return qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath()) + QLatin1Char('/') + name;
+}
+
+// A world for the running test in a folder of its name, with no message box
+// recorded and the default settings.
+inline std::unique_ptr<World> FreshWorld()
+{
+    scopix::MessageScript::clear();
+    scopix::Settings() = scopix::TSettings();
+    return std::make_unique<World>(WorkFolder(
+        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
 }
 
 } // namespace mtest

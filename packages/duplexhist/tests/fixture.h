@@ -1,14 +1,13 @@
 #pragma once
 
-// A duplex histogram driven the way a mnemo drives it, against the SolidFig
-// tests' fake host with a passport scale and alarm colours of its own, over a
+// A duplex histogram driven the way a mnemo drives it, against the packages'
+// fake host with a passport scale and alarm colours of its own, over a
 // real 24-byte value record.
 
 #include "duplexhistservices.h"
 #include "fakehost.h"
 #include "jqhistogram.h"
 #include "sxdatetime.h"
-#include "userpicks.h"
 
 #include "qtgtest.h"
 
@@ -19,7 +18,7 @@
 
 #include <optional>
 
-class DuplexHost : public FakeHost, public UserPicks
+class DuplexHost : public FakeHost
 {
 public:
     using FakeHost::FakeHost;
@@ -38,23 +37,6 @@ public:
         Info->PasspName = name;
         return true;
     }
-    TPasspHeadPtrList *SelectPassp(std::uint8_t, const TPasspHead *, bool, int) override
-    {
-        return PickPassp();
-    }
-    // The file a user picks as picture, with the arguments asked; none: cancelled.
-    std::optional<QString> pickedImage;
-    QStringList imageRequests;
-    bool SelectImage(QString &FileName, const QString &Filter, const QString &Title,
-                     const QString &InitialDir) override
-    {
-        imageRequests << FileName + '|' + Filter + '|' + Title + '|' + InitialDir;
-        if (!pickedImage)
-            return false;
-        FileName = *pickedImage;
-        return true;
-    }
-    bool SelectColor(TColor &Color) override { return PickColor(Color); }
     // A colour of its own for every state.
     static TColor AlarmColor(std::uint8_t state) { return 0x101010u * state + 0x000020u; }
     TColor GetAlarmColor(std::uint8_t Status) override { return AlarmColor(Status); }

@@ -83,14 +83,8 @@ TEST_F(DuplexHistPackage, RegistersTheClassWithEveryServicePresent)
 
 TEST_F(DuplexHistPackage, RefusesWhenAServiceIsMissing)
 {
-    for (int missing : {0, 4, 10}) {
-        SCOPED_TRACE(missing);
-        g_reg = {};
-        FakeHost host({ServiceOrder.at(missing)});
-        EXPECT_FALSE(reg(&RecordClass, &host));
-        EXPECT_EQ(g_reg.calls, 0);
-        EXPECT_EQ(host.asked, ServiceOrder.mid(0, missing + 1));
-    }
+    for (int missing : {0, 4, 10})
+        ExpectRefusalStops(ServiceOrder, missing);
 }
 
 TEST_F(DuplexHistPackage, RegistersWithoutHostDuringRebuild)

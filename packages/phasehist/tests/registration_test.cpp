@@ -49,24 +49,8 @@ TEST_F(PhaseHistPackage, RegistersTheClassWithEveryServicePresent)
 
 TEST_F(PhaseHistPackage, RefusesWhenAServiceIsMissing)
 {
-    const struct
-    {
-        FakeHost::Service missing;
-        int askedBeforeStop;
-    } cases[] = {
-        {FakeHost::PasspSel, 1},
-        {FakeHost::ColorDialog, 2},
-        {FakeHost::Alarms, 3},
-        {FakeHost::Transparency, 4},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.missing);
-        g_reg = {};
-        FakeHost host({c.missing});
-        EXPECT_FALSE(reg(&RecordClass, &host));
-        EXPECT_EQ(g_reg.calls, 0);
-        EXPECT_EQ(host.asked, ServiceOrder.mid(0, c.askedBeforeStop));
-    }
+    for (int refused = 0; refused < ServiceOrder.size(); ++refused)
+        ExpectRefusalStops(ServiceOrder, refused);
 }
 
 TEST_F(PhaseHistPackage, RegistersWithoutHostDuringRebuild)

@@ -57,24 +57,8 @@ TEST_F(SchemeWrapPackage, RegistersTheClassWithEveryServicePresent)
 
 TEST_F(SchemeWrapPackage, RefusesWhenAServiceIsMissing)
 {
-    const struct
-    {
-        FakeHost::Service missing;
-        int askedBeforeStop;
-    } cases[] = {
-        {FakeHost::OpenDialog, 1},
-        {FakeHost::ProjectInfo, 2},
-        {FakeHost::MnemoLoadErrors, 3},
-        {FakeHost::Transparency, 4},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.missing);
-        g_reg = {};
-        FakeHost host({c.missing});
-        EXPECT_FALSE(reg(&RecordClass, &host));
-        EXPECT_EQ(g_reg.calls, 0);
-        EXPECT_EQ(host.asked, ServiceOrder.mid(0, c.askedBeforeStop));
-    }
+    for (int refused = 0; refused < ServiceOrder.size(); ++refused)
+        ExpectRefusalStops(ServiceOrder, refused);
 }
 
 TEST_F(SchemeWrapPackage, RegistersWithoutHostDuringRebuild)

@@ -228,7 +228,7 @@ TEST_F(ImportForm, Textures)
 
     QTemporaryDir elsewhere;
     ASSERT_TRUE(img.save(elsewhere.path() + "/Wood.bmp", "BMP"));
-    host.chosenImage = elsewhere.path() + "/Wood.bmp";
+    host.pickedImage = elsewhere.path() + "/Wood.bmp";
     form->ChooseTextureClick();
     EXPECT_TRUE(QFile::exists(folder + "Wood.bmp"));
     EXPECT_EQ(form->Texture->text(), "Wood.bmp");

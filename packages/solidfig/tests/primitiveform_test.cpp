@@ -297,9 +297,12 @@ TEST_F(PrimitiveForm, APictureFromElsewhereIsCopiedIn)
     const QString outside = elsewhere.path() + "/Wood.bmp";
     picture(outside);
     open();
-    host.chosenImage = outside;
+    host.pickedImage = outside;
     form->ChooseTextureClick();
-    EXPECT_EQ(host.imageTitles, QStringList({"Выберите изображение"}));
+    // No name or filter given, the title asked.
+    ASSERT_EQ(host.imageRequests.size(), 1);
+    EXPECT_TRUE(host.imageRequests[0].startsWith("||Выберите изображение|"))
+        << host.imageRequests[0].toStdString();
     EXPECT_TRUE(QFile::exists(folder + "Wood.bmp"));
     EXPECT_EQ(form->Texture->text(), "Wood.bmp");
     EXPECT_EQ(form->CurrentFigure.TextureName, "Wood.bmp");
@@ -320,7 +323,7 @@ TEST_F(PrimitiveForm, APictureFromElsewhereIsCopiedIn)
     // A picture of the model folder itself is selected, not copied.
     scopix::MessageScript::clear();
     picture(folder + "Stone.bmp");
-    host.chosenImage = folder + "Stone.bmp";
+    host.pickedImage = folder + "Stone.bmp";
     form->ChooseTextureClick();
     EXPECT_EQ(form->Texture->text(), "Stone.bmp");
     EXPECT_TRUE(scopix::MessageScript::records().isEmpty());
@@ -329,17 +332,16 @@ TEST_F(PrimitiveForm, APictureFromElsewhereIsCopiedIn)
 TEST_F(PrimitiveForm, ColoursGoToThePreviewAndTheWorkingCopies)
 {
     open();
-    host.colourChosen = true;
-    host.colour = 0x0000FF; // red
+    host.pickedColor = 0x0000FF; // red
     form->ColourButtons[0]->click();
     EXPECT_EQ(form->CurrentFigure.FPAmbient, 0x0000FFu);
     EXPECT_EQ(form->Materials.at(0).frontAmbient, QColor(255, 0, 0));
-    host.colour = 0xFF0000; // blue
+    host.pickedColor = 0xFF0000; // blue
     form->ColourButtons[3]->click();
     EXPECT_EQ(form->WorkOptions.LightDif, 0xFF0000u);
     EXPECT_EQ(form->Light->diffuse, QColor(0, 0, 255));
     // A cancelled colour dialog changes nothing.
-    host.colourChosen = false;
+    host.pickedColor.reset();
     form->ColourButtons[1]->click();
     EXPECT_EQ(form->CurrentFigure.FPDiffuse, TFigureProps().FPDiffuse);
     form->ApplyClick();

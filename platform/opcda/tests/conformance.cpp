@@ -1,4 +1,5 @@
 #include "conformance.h"
+#include "countingsink.h"
 #include "testsupport.h"
 
 #include "qtgtest.h"
@@ -119,30 +120,22 @@ bool g_inCall = false;
 
 struct Calls
 {
-    struct Change
-    {
-        OPCHANDLE group;
-        QList<OPCHANDLE> handles;
-        QList<OpcVariant> values;
-        QList<OPCQUALITY> qualities;
-        QList<FILETIME> times;
-    };
-    QList<Change> changes;
+    QList<test::DataChange> changes;
     bool reentered = false;
 };
 
-class Sink : public NullDataCallback
+class Sink : public test::CountingSink
 {
 public:
-    explicit Sink(Calls *calls) : m_calls(calls) {}
-    HRESULT OnDataChange(DWORD, OPCHANDLE group, HRESULT, HRESULT, const QList<OPCHANDLE> &h,
-                         const QList<OpcVariant> &v, const QList<OPCQUALITY> &q,
-                         const QList<FILETIME> &t, const QList<HRESULT> &) override
+    explicit Sink(Calls *calls) : CountingSink(&calls->changes), m_calls(calls) {}
+    HRESULT OnDataChange(DWORD tid, OPCHANDLE group, HRESULT mq, HRESULT me,
+                         const QList<OPCHANDLE> &h, const QList<OpcVariant> &v,
+                         const QList<OPCQUALITY> &q, const QList<FILETIME> &t,
+                         const QList<HRESULT> &e) override
     {
         if (g_inCall)
             m_calls->reentered = true;
-        m_calls->changes.append({group, h, v, q, t});
-        return S_OK;
+        return CountingSink::OnDataChange(tid, group, mq, me, h, v, q, t, e);
     }
 
 private:
@@ -751,7 +744,7 @@ TEST_P(OpcConformance, LargeGroupDeliversEveryItem)
     ASSERT_TRUE(WaitFor(
         [&] {
             for (; read < calls.changes.size(); ++read) {
-                const Calls::Change &c = calls.changes[read];
+                const test::DataChange &c = calls.changes[read];
                 EXPECT_EQ(c.group, 0u);
                 for (qsizetype i = 0; i < c.handles.size(); ++i) {
                     const OPCHANDLE h = c.handles[i];

@@ -5,13 +5,14 @@
 #include "activation.h"
 #include "calllog.h"
 #include "conformance.h"
+#include "countingsink.h"
 #include "serverregistry.h"
 #include "simserver.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -322,21 +323,6 @@ TEST(HResultTest, NamesAndNumbersRoundTrip)
 }
 
 } // namespace
-namespace {
-class ValueSink : public NullDataCallback
-{
-public:
-    QList<double> values;
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, const QList<OPCHANDLE> &,
-                         const QList<OpcVariant> &v, const QList<OPCQUALITY> &,
-                         const QList<FILETIME> &, const QList<HRESULT> &) override
-    {
-        for (const OpcVariant &x : v)
-            values << x.toDouble().value_or(std::numeric_limits<double>::quiet_NaN());
-        return S_OK;
-    }
-};
-} // namespace
 
 // A random walk wanders inside its bounds, a step at most per interval.
 TEST(SimConfigTest, RandomWalkStaysInItsBoundsAndMoves)
@@ -364,18 +350,21 @@ TEST(SimConfigTest, RandomWalkStaysInItsBoundsAndMoves)
     ASSERT_EQ(
         Query<IConnectionPointContainer>(group)->FindConnectionPoint(IID_IOPCDataCallback, &point),
         S_OK);
-    auto sink = std::make_shared<ValueSink>();
+    QList<test::DataChange> changes;
+    auto sink = std::make_shared<test::CountingSink>(&changes);
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
-    QDeadlineTimer deadline(3000);
-    while (sink->values.size() < 20 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_GE(sink->values.size(), 20);
+    scopix::test::WaitFor([&] { return sink->items >= 20; }, 3000);
+    ASSERT_GE(sink->items, 20);
     QSet<double> distinct;
-    for (double v : std::as_const(sink->values)) {
-        EXPECT_GE(v, 2.0);
-        EXPECT_LE(v, 4.0);
-        distinct.insert(v);
+    for (const test::DataChange &c : std::as_const(changes)) {
+        ASSERT_EQ(c.values.size(), c.handles.size());
+        for (const OpcVariant &x : c.values) {
+            const double v = x.toDouble().value_or(std::numeric_limits<double>::quiet_NaN());
+            EXPECT_GE(v, 2.0);
+            EXPECT_LE(v, 4.0);
+            distinct.insert(v);
+        }
     }
     EXPECT_GE(distinct.size(), 10);
     server->RemoveGroup(h, true);

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "edititem.h"
+#include "extensionwiring.h"
 #include "fixtureproject.h"
 #include "hooks.h"
 #include "log.h"
@@ -110,6 +111,7 @@ struct Recorder : TNullProjectSubsystems
     }
     void LoadExtensions() override { Call("LoadExtensions"); }
     void UnloadExtensions() override { Call("UnloadExtensions"); }
+    QList<int> notified;
     void StartMonitoring() override { Call("StartMonitoring"); }
     void StopMonitoring() override { Call("StopMonitoring"); }
     void ReleasePackages() override { Call("ReleasePackages"); }
@@ -117,7 +119,11 @@ struct Recorder : TNullProjectSubsystems
     void DoneHooks() override { Call("DoneHooks"); }
     void PostSingleInstanceMessage() override { Call("PostSingleInstanceMessage"); }
     void OptionsLoaded(int timeOut) override { Call("OptionsLoaded " + QString::number(timeOut)); }
-    void NotifyExtensions(int code) override { Call("NotifyExtensions " + QString::number(code)); }
+    void NotifyExtensions(int code) override
+    {
+        notified << code;
+        Call("NotifyExtensions " + QString::number(code));
+    }
     void ModeChanged() override { Call("ModeChanged"); }
     bool writing = false;
     bool PasspWriteInProgress() override { return writing; }
@@ -243,6 +249,38 @@ TEST_F(MainFormTest, OpenProjectRunsTheStepsInOrder)
     EXPECT_EQ(Boxes(), QStringList({"Подтвердите действие | Сделать текущий проект \"" + alpha +
                                     "\"проектом по умолчанию ?"}));
     EXPECT_TRUE(form->DefaultProjectAction()->isEnabled());
+}
+
+TEST_F(MainFormTest, ExtensionMenusTimerAndNotificationsFollowTheProject)
+{
+    QMenu *plugIns = form->PlugInsItem();
+    EXPECT_EQ(plugIns->objectName(), QStringLiteral("PlugInsItem"));
+    EXPECT_EQ(plugIns->title(), QStringLiteral("&Расширения"));
+    EXPECT_EQ(form->AdjustPlugInsItem()->title(), QStringLiteral("Настройка"));
+    EXPECT_FALSE(plugIns->menuAction()->isVisible()); // the settings sub-menu alone
+    EXPECT_EQ(&AutoLoadedBPLList().Shell(), static_cast<TExtensionShell *>(&form->Extensions()));
+    EXPECT_EQ(AutoLoadedBPLList().PlugInsMenu(), plugIns);
+    EXPECT_EQ(form->AlarmTimer().interval(), 60000);
+    EXPECT_TRUE(form->AlarmTimer().isActive());
+
+    // A package adds its command while it is initialised.
+    subs.onCall = [&](const QString &what) {
+        if (what == "LoadExtensions")
+            plugIns->addAction(QStringLiteral("Команда пакета"));
+    };
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_TRUE(plugIns->menuAction()->isVisible());
+    EXPECT_EQ(plugIns->actions().constLast(), form->AdjustPlugInsItem()->menuAction());
+    form->ShowStartMnemo();
+    EXPECT_TRUE(subs.notified.contains(ExtNotifyCurrentMnemo));
+
+    subs.onCall = [&](const QString &what) {
+        if (what == "UnloadExtensions")
+            delete plugIns->actions().constFirst();
+    };
+    ASSERT_TRUE(form->CloseProject(false));
+    EXPECT_FALSE(plugIns->menuAction()->isVisible());
 }
 
 TEST_F(MainFormTest, ShownStartMnemoAndLogLineAfterASwitch)

@@ -2,6 +2,7 @@
 
 #include "daemonchannel.h"
 #include "remotesession.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace scopix::opcda::remote;
+using scopix::test::Pump;
+using scopix::test::WaitFor;
 
 namespace {
 
@@ -163,15 +166,6 @@ ChannelHandlerFactory Channels(const WireLimits &limits, Args... args)
 
 class SessionTest : public ::testing::Test
 {
-public:
-    static void spin(int ms, const std::function<bool()> &done = {})
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !(done && done()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
 protected:
     void SetUp() override
     {
@@ -372,7 +366,7 @@ TEST_F(SessionTest, CallbacksStopAtRemoveGroupAndNeverRunInsideACall)
                   },
                   &cookie),
               hr::S_OK_);
-    spin(2000, [&] { return received >= 3; });
+    WaitFor([&] { return received >= 3; }, 2000);
     EXPECT_GE(received, 3);
     // Calls while callbacks stream in: none is delivered inside a call.
     for (int i = 0; i < 5; ++i) {
@@ -380,12 +374,12 @@ TEST_F(SessionTest, CallbacksStopAtRemoveGroupAndNeverRunInsideACall)
         inCall = true;
         s->write(g.serverGroup, {1}, {WireValue{5, 1.0}}, &err);
         inCall = false;
-        spin(30);
+        Pump(30);
     }
     EXPECT_FALSE(reentered);
     ASSERT_EQ(s->removeGroup(g.serverGroup, false), hr::S_OK_);
     const int atRemove = received;
-    spin(200);
+    Pump(200);
     EXPECT_EQ(received, atRemove);
 }
 
@@ -416,7 +410,7 @@ TEST_F(SessionTest, NoCallbackOfAnyConnectionRunsInsideACall)
     EXPECT_EQ(a->write(ga.serverGroup, {99}, {WireValue{5, 1.0}}, &err), hr::S_OK_); // ~1 s
     inCall = false;
     EXPECT_FALSE(reentered);
-    spin(2000, [&] { return received > 0; });
+    WaitFor([&] { return received > 0; }, 2000);
     EXPECT_GT(received, 0);
 }
 
@@ -485,11 +479,7 @@ TEST(SessionBacklog, ClientThatDoesNotReadIsDropped)
                   g.serverGroup, [](const DataNotification &) {}, &cookie),
               hr::S_OK_);
     QThread::msleep(3000); // reads nothing meanwhile
-    QElapsedTimer t;
-    t.start();
-    while (!lost && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(lost);
+    EXPECT_TRUE(WaitFor([&] { return lost; }, 10000));
 }
 
 // Sends one notification of count items (text values of chars characters
@@ -563,7 +553,7 @@ TEST(SessionLargeGroups, NotificationsLargerThanAFrameArriveInParts)
                 },
                 &cookie),
             hr::S_OK_);
-        SessionTest::spin(10000, [&] { return seen.size() == c.count; });
+        WaitFor([&] { return seen.size() == c.count; }, 10000);
         EXPECT_EQ(seen.size(), c.count);
         EXPECT_GT(parts, 1);
         EXPECT_FALSE(wrong);
@@ -607,12 +597,12 @@ TEST(SessionFaults, UndecodableNotificationLosesTheConnectionOnce)
     QObject::connect(s.get(), &RemoteServerSession::connectionLost, [&] { ++lost; });
     ServerStatus status;
     s->getStatus(&status);
-    SessionTest::spin(3000, [&] { return lost > 0; });
+    WaitFor([&] { return lost > 0; }, 3000);
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(s->isLost());
     GroupResult g;
     EXPECT_EQ(s->addGroup({"G", true, 100, 0, 0, 0}, &g), hr::RPC_E_DISCONNECTED_);
-    SessionTest::spin(200);
+    Pump(200);
     EXPECT_EQ(lost, 1);
 }
 
@@ -674,7 +664,7 @@ TEST(SessionLimits, ClientThatLeavesReleasesItsGroupsAndItems)
         }
         ASSERT_EQ(shared->liveItems.loadRelaxed(), 6);
     } // gone without ReleaseServer or RemoveGroup
-    SessionTest::spin(3000, [&] { return shared->liveItems.loadRelaxed() == 0; });
+    WaitFor([&] { return shared->liveItems.loadRelaxed() == 0; }, 3000);
     EXPECT_EQ(shared->liveItems.loadRelaxed(), 0);
 }
 
@@ -704,7 +694,7 @@ TEST(SessionBacklog, SlowClientGetsEveryNotification)
                   },
                   &cookie),
               hr::S_OK_);
-    SessionTest::spin(4000, [&] { return lost; });
+    WaitFor([&] { return lost; }, 4000);
     EXPECT_FALSE(lost);
     EXPECT_EQ(gaps, 0);
     EXPECT_GT(last, 300u);

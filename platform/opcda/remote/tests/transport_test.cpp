@@ -5,6 +5,7 @@
 #include "hello.h"
 #include "remoteconnection.h"
 #include "testcertificate.h"
+#include "testsupport.h"
 
 #include "qtgtest.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace scopix::opcda::remote;
+using scopix::test::WaitFor;
 
 namespace {
 
@@ -88,10 +90,7 @@ TEST_F(TransportTest, CallsReturnRepliesAndNotificationsWaitForTheCallToEnd)
     ASSERT_EQ(conn.call("burst:3", &reply), CallStatus::Ok);
     inCall = false;
     EXPECT_TRUE(got.isEmpty()) << "notification delivered inside the synchronous call";
-    QElapsedTimer t;
-    t.start();
-    while (got.size() < 3 && t.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return got.size() >= 3; }, 3000);
     EXPECT_EQ(got, (QList<QByteArray>{"0", "1", "2"}));
     EXPECT_FALSE(reentered);
 }
@@ -194,23 +193,19 @@ private:
 QByteArray ReadUntilClosed(QTcpSocket &socket, int ms)
 {
     QByteArray got;
-    QElapsedTimer t;
-    t.start();
-    while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        got += socket.readAll();
-    }
+    WaitFor(
+        [&] {
+            got += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        ms);
     return got + socket.readAll();
 }
 
 bool Connect(QTcpSocket &socket, quint16 port)
 {
     socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
-    QElapsedTimer t;
-    t.start();
-    while (socket.state() != QAbstractSocket::ConnectedState && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return socket.state() == QAbstractSocket::ConnectedState;
+    return WaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 2000);
 }
 
 bool ClosedWithin(QTcpSocket &socket, int ms)

@@ -3,6 +3,7 @@
 // A registration callback for package tests: records the last class a
 // package registered and answers as the test says.
 
+#include "fakehost.h"
 #include "packageabi.h"
 #include "sxintf.h"
 
@@ -62,6 +63,18 @@ protected:
         ASSERT_NE(reg, nullptr) << lib.errorString().toStdString();
         g_reg = {};
         g_answer = true;
+    }
+
+    // Registration against a host that refuses the service at refused of
+    // order: it fails, registers nothing and asks for nothing after it.
+    void ExpectRefusalStops(const QList<QUuid> &order, int refused)
+    {
+        SCOPED_TRACE(refused);
+        g_reg = {};
+        FakeHost host({order.at(refused)});
+        EXPECT_FALSE(reg(&RecordClass, &host));
+        EXPECT_EQ(g_reg.calls, 0);
+        EXPECT_EQ(host.asked, order.mid(0, refused + 1));
     }
 
     QLibrary lib;
