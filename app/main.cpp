@@ -3,6 +3,7 @@
 #include "hostwiring.h"
 #include "instancesignal.h"
 #include "log.h"
+#include "mnemo.h"
 #include "registry.h"
 #include "shellwindows.h"
 #include "startup.h"
@@ -40,6 +41,7 @@ void CloseAfterStartWhenAsked()
 
 int main(int argc, char **argv)
 {
+    SetUpMnemoPainting();
     // The application object comes first: the steps below create timers,
     // sounds and windows, which need it.
     TScopixApplication app(argc, argv);

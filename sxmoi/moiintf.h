@@ -139,7 +139,14 @@ public:
     static constexpr QUuid IID = sx::Guid("{F36A25C1-3775-49D1-BF4A-C4ACA3F7F2E8}");
     // The object calls AddProc once per passport it shows and keeps the records.
     virtual void AddAllPasspsToGroups(const TAddPasspFunc &AddProc) = 0;
-    // New values arrived in Group (1 fast, 0 normal).
+    // New values arrived in Group (1 fast, 0 normal). Every object gets it,
+    // on screen or not, and keeps its state and hint current. In work mode
+    // the mnemo turns updates off (QWidget::setUpdatesEnabled) for a control
+    // that lies outside the visible part of the scroll box, so its update()
+    // costs nothing there; turning them back on when it comes into view
+    // repaints it. A control therefore just calls update() when its look
+    // changes, never sets updatesEnabled itself and never paints from
+    // anything but paintEvent.
     virtual void PasspsChanged(TPasGroup Group, const TGetPasspFunc &GetPassp,
                                const TGetPasspErrorTextFunc &GetErrorText) = 0;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace sx {
@@ -310,9 +311,74 @@ QString EntryIgnoringCase(const QString &dir, const QString &name)
     return exact;
 }
 
+namespace {
+
+// Whether no element of content can lie deeper than maxDepth, by a byte scan
+// many times quicker than a parser: tags counted, comments, CDATA sections,
+// processing instructions and quoted attribute values skipped. A document
+// type (whose entities may hold elements) or anything the scan cannot follow
+// answers false, and the parser decides.
+bool ShallowByScan(const QByteArray &content, int maxDepth)
+{
+    const char *p = content.constData();
+    const char *const end = p + content.size();
+    const auto skipPast = [&](const char *from, const char *mark) -> const char * {
+        const qsizetype at = QByteArrayView(from, end - from).indexOf(QByteArrayView(mark));
+        return at < 0 ? nullptr : from + at + qstrlen(mark);
+    };
+    int depth = 0;
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (++p == end)
+            return true;
+        const bool endTag = *p == '/';
+        if (endTag) {
+            --depth;
+        } else if (*p == '?') {
+            if (!(p = skipPast(p, "?>")))
+                return true;
+            continue;
+        } else if (*p == '!') {
+            const QByteArrayView rest(p, end - p);
+            if (rest.startsWith("!--"))
+                p = skipPast(p + 3, "-->");
+            else if (rest.startsWith("![CDATA["))
+                p = skipPast(p + 8, "]]>");
+            else
+                return false;
+            if (!p)
+                return true;
+            continue;
+        } else if (++depth > maxDepth) {
+            return false;
+        }
+        // To the tag's end, past quoted values; an empty element closes itself.
+        char quote = 0;
+        for (; p < end; ++p) {
+            if (quote) {
+                if (*p == quote)
+                    quote = 0;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+        }
+        if (p == end)
+            return true;
+        if (!endTag && p[-1] == '/')
+            --depth;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CheckXmlDepth(const QByteArray &content, QString *message, qint64 *line, qint64 *column,
                    int maxDepth)
 {
+    if (ShallowByScan(content, maxDepth))
+        return true;
+    // The parser's own count, with the place of the element.
     QXmlStreamReader reader(content);
     int depth = 0;
     while (!reader.atEnd()) {

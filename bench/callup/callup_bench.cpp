@@ -1,7 +1,7 @@
 // Call-up of a mnemo of real PhaseHist objects through the program's own
 // loader (load, show, first values, first paint) at 200, 2 000 and 20 000
 // objects, against the bare parse of the same file, with the memory the
-// mnemo holds per object.
+// mnemo holds per object; and the program at rest with such a mnemo up.
 
 #include "mnemobind.h"
 #include "mnemofile.h"
@@ -15,17 +15,23 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace scopix;
 
@@ -294,15 +300,21 @@ struct CallUp
     }
 };
 
+// The file written and the package there; the benchmark skipped otherwise.
+bool ReadyFor(int objects, benchmark::State &state)
+{
+    FileFor(objects);
+    if (!TheWorld().ok)
+        state.SkipWithError("PhaseHist package not loaded");
+    return TheWorld().ok;
+}
+
 void BM_CallUpMnemo(benchmark::State &state)
 {
-    World &w = TheWorld();
     const int objects = int(state.range(0));
-    FileFor(objects);
-    if (!w.ok) {
-        state.SkipWithError("PhaseHist package not loaded");
+    if (!ReadyFor(objects, state))
         return;
-    }
+    World &w = TheWorld();
     // What one mnemo holds while it is up, measured outside the timed runs.
     CallUp c{w, {}};
     malloc_trim(0);
@@ -313,6 +325,11 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     const double rss = double(ResidentBytes()) - double(rss0);
     const double heap = double(HeapBytes()) - double(heap0);
+    // Once the program has given the freed pages of the parse back.
+    QEventLoop settle;
+    QTimer::singleShot(MemoryTrimDelay + 200, &settle, &QEventLoop::quit);
+    settle.exec();
+    const double held = double(ResidentBytes()) - double(rss0);
     const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
     c.close();
     for (auto _ : state) {
@@ -326,16 +343,135 @@ void BM_CallUpMnemo(benchmark::State &state)
     }
     state.counters["objects"] = objects;
     state.counters["rss_kb_per_object"] = rss / 1024 / objects;
+    state.counters["rss_settled_kb_per_object"] = held / 1024 / objects;
     state.counters["heap_kb_per_object"] = heap / 1024 / objects;
     // The mnemo-sized background buffer's share of it.
     state.counters["buffer_kb_per_object"] = buffer / 1024 / objects;
 }
 BENCHMARK(BM_CallUpMnemo)->Apply(Sizes);
 
+// Counts the paints of the on-screen objects and how long after the poll the
+// last of them came.
+class PaintWatch : public QObject
+{
+public:
+    QElapsedTimer clock;
+    qint64 polledAt = -1;
+    qint64 lag = 0; // of the latest poll
+    std::vector<qint64> lags;
+    long paints = 0;
+
+    void NextPoll()
+    {
+        if (polledAt >= 0)
+            lags.push_back(lag);
+        lag = 0;
+        polledAt = clock.nsecsElapsed();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && polledAt >= 0) {
+            ++paints;
+            lag = std::max(lag, clock.nsecsElapsed() - polledAt);
+        }
+        return false;
+    }
+};
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The program at rest with the mnemo up: its own timers poll, every passport
+// changes before every poll, and the box shows about 200 objects. Counters:
+// the process's CPU share of one core, the on-screen objects, their paints
+// per poll each (1 when every change is shown), the paints of all the others
+// during the run, and the median and worst time from a poll to the last
+// paint it caused (the refresh tick comes at most 10 ms after the poll and
+// then hands the values to every object).
+void BM_MnemoAtRest(benchmark::State &state)
+{
+    const int objects = int(state.range(0));
+    if (!ReadyFor(objects, state))
+        return;
+    World &w = TheWorld();
+    const QSize callUpBox = w.box.size();
+    w.box.resize(620, 1120);
+    CallUp c{w, {}};
+    if (!c.run(objects)) {
+        state.SkipWithError("mnemo did not load");
+        return;
+    }
+    PaintWatch watch, offWatch;
+    watch.clock.start();
+    offWatch.clock.start();
+    const QRect area = c.mnemo->VisibleArea();
+    int onScreen = 0;
+    for (int i = 0; i < c.mnemo->ObjectCount(); ++i) {
+        QWidget *control = c.mnemo->Object(i)->Control();
+        const bool on = control->geometry().intersects(area);
+        control->installEventFilter(on ? &watch : &offWatch);
+        onScreen += on;
+    }
+    int polls = 0;
+    float step = 0;
+    TPollingGroup *group = w.polling.group(c.mnemo->NormalGroup());
+    group->OnBeforePoll = [&](quintptr) {
+        step = step > 100 ? 0 : step + 1;
+        TConnectInfo *info = w.store.GetConnectInfoByID(1);
+        for (const auto &a : info->AnalogPassportsList)
+            a->Value = float(a->ID) + step;
+        watch.NextPoll();
+        offWatch.polledAt = 0;
+        ++polls;
+    };
+    QEventLoop loop;
+    // At rest: past the one trim of memory after the call-up.
+    QTimer::singleShot(MemoryTrimDelay + 200, &loop, &QEventLoop::quit);
+    loop.exec();
+    polls = 0;
+    watch.paints = 0;
+    watch.lags.clear();
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = CpuSeconds();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Six polls of 500 ms and the paints of the last one.
+        QTimer::singleShot(3100, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += CpuSeconds() - cpu0;
+        wall += double(elapsed.nsecsElapsed()) / 1e9;
+    }
+    group->OnBeforePoll = {};
+    c.close();
+    w.box.resize(callUpBox);
+    state.counters["objects"] = objects;
+    state.counters["on_screen"] = onScreen;
+    state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+    state.counters["polls"] = polls;
+    state.counters["paints_per_object_poll"] =
+        polls && onScreen ? double(watch.paints) / polls / onScreen : 0;
+    watch.NextPoll();
+    std::sort(watch.lags.begin(), watch.lags.end());
+    if (!watch.lags.empty()) {
+        state.counters["median_lag_ms"] = double(watch.lags[watch.lags.size() / 2]) / 1e6;
+        state.counters["worst_lag_ms"] = double(watch.lags.back()) / 1e6;
+    }
+    state.counters["off_screen_paints"] = double(offWatch.paints);
+}
+BENCHMARK(BM_MnemoAtRest)->Arg(2'000)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    SetUpMnemoPainting(); // as the program does
     scopix::bench::WidgetBenchmarks benchmarks(argc, argv);
     world = std::make_unique<World>();
     const int rc = benchmarks.Run();

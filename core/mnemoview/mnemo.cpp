@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 TPassp g_placeholder{};
@@ -38,6 +42,12 @@ private:
 };
 
 } // namespace
+
+void SetUpMnemoPainting()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_SUBTRACTOPAQUESIBLINGS"))
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+}
 
 const TPassp *ParamAddrPlaceholder()
 {
@@ -66,6 +76,13 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
     m_doc.SetFileName(folder + QLatin1Char('/') + MnemoFileName(id));
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
+    installEventFilter(this);
+    watchGeometry();
+#ifdef __GLIBC__
+    m_trimMemory.setSingleShot(true);
+    m_trimMemory.setInterval(MemoryTrimDelay);
+    connect(&m_trimMemory, &QTimer::timeout, [] { malloc_trim(0); });
+#endif
     m_polling.onNormalData = [this] {
         for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
             sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
@@ -221,6 +238,7 @@ void TMnemo::loadObject(const QDomElement &control, int index)
     QWidget *c = item->Control();
     c->setObjectName(QString::fromLatin1(c->metaObject()->className()).mid(1) +
                      QString::number(index));
+    c->installEventFilter(this);
     m_doc.AddObject(std::move(loaded));
     try {
         if (!m_loadedMode)
@@ -297,6 +315,12 @@ bool TMnemo::ShowMnemo(bool hidden)
                     mark.mark->Mnemo = this;
                 read = m_doc.Load();
             }
+#ifdef __GLIBC__
+            // The parsed file is gone, but the allocator keeps its pages (as
+            // much again as the mnemo holds); they go back once the mnemo is
+            // up, out of the call-up's way.
+            m_trimMemory.start();
+#endif
             if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
             bindGroups();
@@ -336,6 +360,7 @@ bool TMnemo::ShowMnemo(bool hidden)
         for (auto it = m_doc.Objects().rbegin(); it != m_doc.Objects().rend(); ++it)
             if (IMOMnemoShowHide *s = (*it)->Intf().ShowHide)
                 s->MnemoShowHide(true);
+        holdBackOffScreen();
         if (!hidden)
             show();
         if (!Header().PopUp) {
@@ -495,6 +520,7 @@ bool TMnemo::SetAdjustMode(bool adjust)
     move(0, 0);
     if (current) {
         RenderBackground();
+        holdBackOffScreen();
         show();
         update();
     }
@@ -552,6 +578,7 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         const double scale = m_scale > 0 ? m_scale : 1;
         item->SetBounds(QRectF(x / scale, y / scale, c->width(), c->height()));
         c->setParent(this);
+        c->installEventFilter(this);
         c->move(x, y);
         item->SetScale(scale);
         if (IMOResize *r = item->Intf().Resize)
@@ -718,7 +745,9 @@ bool TMnemo::RenderBackground()
         const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
         resize(size);
         shell().ResizeDesignPanel(size);
-        m_backBuffer = RenderBackgroundImage(spec);
+        // A plain colour is painted straight from the header.
+        if (BackgroundNeedsBuffer(spec))
+            m_backBuffer = RenderBackgroundImage(spec);
         return true;
     } catch (const std::exception &e) {
         scopix::ShowError(exceptionMessage(e));
@@ -820,6 +849,7 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
 
     if (current) {
         sh.ShowStatus(percent());
+        holdBackOffScreen();
         show();
         // The panel follows the mnemo: shown and focused once the mnemo is.
         if (sh.AdjustMode())
@@ -876,8 +906,85 @@ void TMnemo::PaintToBitmap(QImage &target)
             told.push_back(p);
             p->BeforePrint();
         }
+    // The whole panel goes to paper, not only what the box shows.
+    struct Printing
+    {
+        TMnemo &m;
+        Printing(TMnemo &mnemo) : m(mnemo)
+        {
+            m.m_printing = true;
+            m.holdBackOffScreen();
+        }
+        ~Printing()
+        {
+            m.m_printing = false;
+            m.holdBackOffScreen();
+        }
+    } printing{*this};
     QPainter painter(&target);
     render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+QRect TMnemo::VisibleArea() const
+{
+    // Clipped by every parent up to the window, visible or not yet.
+    QRect area = rect();
+    QPoint origin;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        area &= QRect(-origin, w->parentWidget()->size());
+    }
+    return area;
+}
+
+void TMnemo::holdBack(QWidget *control, const QRect &area)
+{
+    const bool paints = m_loadedMode || m_printing || control->geometry().intersects(area);
+    // Turning updates back on repaints the control.
+    if (control->updatesEnabled() != paints)
+        control->setUpdatesEnabled(paints);
+}
+
+void TMnemo::holdBackOffScreen()
+{
+    const QRect area = VisibleArea();
+    for (const auto &item : m_doc.Objects())
+        holdBack(item->Control(), area);
+}
+
+void TMnemo::watchGeometry()
+{
+    // Scrolling moves the box's widget, which need not be this panel.
+    for (const QPointer<QWidget> &w : m_watchedAncestors)
+        if (w)
+            w->removeEventFilter(this);
+    m_watchedAncestors.clear();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watchedAncestors.emplace_back(w);
+    }
+}
+
+bool TMnemo::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isHidden())
+            break;
+        if (watched != this && watched->parent() == this)
+            holdBack(static_cast<QWidget *>(watched), VisibleArea());
+        else
+            holdBackOffScreen();
+        break;
+    case QEvent::ParentChange:
+        if (watched == this)
+            watchGeometry();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMnemo::mousePressEvent(QMouseEvent *event)

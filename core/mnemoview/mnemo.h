@@ -12,6 +12,7 @@
 #include "undolist.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +23,9 @@
 #include <vector>
 
 class TPollingGroupList;
+
+// How long after a mnemo file is read the freed memory goes back to the system.
+constexpr int MemoryTrimDelay = 1000;
 
 // Which mnemo of a project is reading its objects right now: set for the
 // whole object loop of loading (creation, passport registration, mode calls).
@@ -134,8 +138,11 @@ public:
     const QImage &BackBuffer() const { return m_backBuffer; }
     const QImage &BackgroundPicture() const { return m_picture; }
     bool PaintingSuspended() const { return m_paintSuspended; }
+    // The part of the panel its scroll box shows, in panel coordinates.
+    QRect VisibleArea() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -159,6 +166,12 @@ private:
     void stopPlaybackWorker();
     QDomElement viewSettingsElement(bool create);
     void placeObjects();
+    // In work mode a control outside the visible area has its updates held
+    // back, so an object repainting itself from PasspsChanged costs nothing
+    // there; in adjust mode and while printing every control paints.
+    void holdBackOffScreen();
+    void holdBack(QWidget *control, const QRect &area);
+    void watchGeometry();
 
     TMnemoEnv m_env;
     TMnemoDocument m_doc;
@@ -172,6 +185,9 @@ private:
     QImage m_picture;
     QImage m_backBuffer;
     bool m_paintSuspended = false;
+    bool m_printing = false;
+    QTimer m_trimMemory;
+    std::vector<QPointer<QWidget>> m_watchedAncestors;
     bool m_panning = false;
     QPoint m_panPoint;
     QPoint m_restoreScroll;
@@ -192,6 +208,12 @@ private:
     TMnemoEnv m_env;
     std::vector<std::unique_ptr<TMnemo>> m_items;
 };
+
+// Before the first window paints. A mnemo holds thousands of sibling
+// controls, and for every one repainted Qt walks all the siblings above it
+// to leave out what opaque ones cover; painting that part as well is the
+// cheaper way. Set in the environment already, the choice stays.
+void SetUpMnemoPainting();
 
 // The one placeholder record handed out while the passport list is rebuilt.
 const TPassp *ParamAddrPlaceholder();

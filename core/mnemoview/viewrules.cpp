@@ -86,6 +86,11 @@ QSize ScaledMnemoSize(QSize mnemo, double scale)
                  sx::RoundHalfEven(mnemo.height() * scale));
 }
 
+bool BackgroundNeedsBuffer(const TBackgroundLook &spec)
+{
+    return !spec.Picture.isNull() || spec.Grid;
+}
+
 QImage RenderBackgroundImage(const TBackgroundLook &spec)
 {
     const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);

@@ -200,8 +200,22 @@ bool TPhaseHist::hasError() const
 void TPhaseHist::setHint(const QString &text, bool show)
 {
     m_hintText = text;
+    m_valuesHint = false;
     m_showHint = show;
-    setToolTip(show ? text : QString());
+    if (const QString tip = show ? text : QString(); tip != toolTip())
+        setToolTip(tip);
+}
+
+const QString &TPhaseHist::hintText() const
+{
+    if (m_valuesHint) {
+        QStringList texts;
+        for (int i = 0; i < m_passpQuan; ++i)
+            texts << sx::FormatFixed(m_values[static_cast<size_t>(i)], 8, 2);
+        m_hintText = texts.join(QStringLiteral("  "));
+        m_valuesHint = false;
+    }
+    return m_hintText;
 }
 
 void TPhaseHist::SetAdjustMode()
@@ -286,10 +300,8 @@ void TPhaseHist::PasspsChanged(TPasGroup, const TGetPasspFunc &, const TGetPassp
     if (hasError()) {
         setHint(ErrorHint, true);
     } else {
-        QStringList texts;
-        for (int i = 0; i < m_passpQuan; ++i)
-            texts << sx::FormatFixed(m_values[static_cast<size_t>(i)], 8, 2);
-        setHint(texts.join(QStringLiteral("  ")), false);
+        setHint(QString(), false);
+        m_valuesHint = true;
     }
     update();
 }

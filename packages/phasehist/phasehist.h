@@ -145,7 +145,7 @@ public:
     void setMaxValue(double v);
 
     // Run-time state, for the host's hint display and for tests.
-    const QString &hintText() const { return m_hintText; }
+    const QString &hintText() const;
     bool hintShown() const { return m_showHint; }
     bool inAdjust() const { return m_inAdjust; }
     bool alarmActive() const { return m_alarmActive; }
@@ -208,6 +208,9 @@ private:
     // The double click acknowledges only in run mode.
     bool m_ackOnDoubleClick = false;
     QTimer m_blinkTimer;
-    QString m_hintText;
+    // The values' text is made when asked for: it is not shown, and making
+    // it at every poll of every object costs more than the poll.
+    mutable QString m_hintText;
+    mutable bool m_valuesHint = false;
     bool m_showHint = false;
 };

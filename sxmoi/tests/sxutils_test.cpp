@@ -220,3 +220,40 @@ TEST(SxUtils, ElementTextIsTheElementsWholeText)
     }
     EXPECT_EQ(ElementText(QDomElement()), QString());
 }
+
+// The depth check against a limit of 3, through markup that hides or
+// imitates tags.
+TEST(SxUtils, XmlDepthCountsOnlyRealElements)
+{
+    struct Case
+    {
+        const char *name, *xml;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"at the limit", "<a><b><c/></b></a>", true},
+        {"one deeper", "<a><b><c><d/></c></b></a>", false},
+        {"deeper after a closed branch", "<a><b><c/></b><b><c><d/></c></b></a>", false},
+        {"empty elements close", "<a><b/><b/><b/><b><c/></b></a>", true},
+        {"tags in a comment", "<a><!-- <b><c><d> --><b/></a>", true},
+        {"tags in CDATA", "<a><![CDATA[<b><c><d>]]></a>", true},
+        {"quoted > and />", "<a x='/>' y=\"a>b\"><b><c z='>'/></b></a>", true},
+        {"quoted tag-like value", "<a x=\"<b><c><d>\"><b/></a>", true},
+        {"instruction", "<?xml version=\"1.0\"?><a><?pi <b><c><d>?><b/></a>", true},
+        {"entity in a document type", "<!DOCTYPE a [<!ENTITY e \"<b><c><d/></c></b>\">]><a>&e;</a>",
+         false},
+        {"document type, shallow", "<!DOCTYPE a><a><b/></a>", true},
+    };
+    for (const Case &c : cases) {
+        QString message;
+        qint64 line = 0, column = 0;
+        EXPECT_EQ(sx::CheckXmlDepth(QByteArray(c.xml), &message, &line, &column, 3), c.ok)
+            << c.name;
+        EXPECT_EQ(message.isEmpty(), c.ok) << c.name;
+    }
+    QString message;
+    qint64 line = 0, column = 0;
+    EXPECT_FALSE(sx::CheckXmlDepth("<a>\n <b>\n  <c>\n   <d/>", &message, &line, &column, 3));
+    EXPECT_EQ(message, QStringLiteral("вложенность элементов больше 3"));
+    EXPECT_EQ(line, 4);
+}

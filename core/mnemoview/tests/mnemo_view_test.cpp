@@ -141,9 +141,7 @@ protected:
     // The current mnemo in a scroll box of the given outer size.
     TMnemo &InBox(QSize mnemoSize, QSize boxSize, const QString &extra = QString())
     {
-        world->WriteMnemo(
-            MnemoID, {{QStringLiteral("A"), 100, 50, 20, 10}, {QStringLiteral("B"), 0, 0, 5, 5}},
-            mnemoSize.width(), mnemoSize.height(), extra);
+        world->WriteMnemo(MnemoID, objects, mnemoSize.width(), mnemoSize.height(), extra);
         box = std::make_unique<QScrollArea>();
         box->setFrameShape(QFrame::NoFrame);
         box->resize(boxSize);
@@ -160,7 +158,15 @@ protected:
     std::unique_ptr<World> world;
     std::unique_ptr<QScrollArea> box;
     std::unique_ptr<TMnemo> mnemo;
+    std::vector<StoredObject> objects{{QStringLiteral("A"), 100, 50, 20, 10},
+                                      {QStringLiteral("B"), 0, 0, 5, 5}};
 };
+
+// What the panel shows at a point, objects and background.
+QRgb Shown(TMnemo &m, QPoint at)
+{
+    return m.grab().toImage().pixel(at);
+}
 
 TEST_F(MnemoView, FitRescalesPanelAndObjectsAndLabels)
 {
@@ -172,7 +178,9 @@ TEST_F(MnemoView, FitRescalesPanelAndObjectsAndLabels)
     EXPECT_EQ(world->shell.scaleLabels.last(), QStringLiteral("125%"));
     EXPECT_EQ(world->shell.statuses.last(), QStringLiteral("125%"));
     EXPECT_EQ(m.size(), QSize(1000, 750));
-    EXPECT_EQ(m.BackBuffer().size(), QSize(1000, 750));
+    EXPECT_EQ(m.grab().size(), QSize(1000, 750));
+    EXPECT_EQ(Shown(m, {990, 740}), qRgb(0, 0, 0));
+    EXPECT_TRUE(m.BackBuffer().isNull()); // a plain colour needs no buffer
     EXPECT_EQ(m.Object(0)->Control()->geometry(), QRect(125, 62, 25, 12)); // 62.5 to even
     EXPECT_FALSE(m.PaintingSuspended());
     EXPECT_FALSE(m.isHidden());
@@ -279,7 +287,7 @@ TEST_F(MnemoView, PrintSwapsToWhiteAndBackEvenWhenAnObjectFails)
     QImage target;
     EXPECT_THROW(m.PaintToBitmap(target), std::runtime_error);
     EXPECT_EQ(m.Header().BkColor, 0);
-    EXPECT_EQ(m.BackBuffer().pixel(60, 40), qRgb(0, 0, 0));
+    EXPECT_EQ(Shown(m, {60, 40}), qRgb(0, 0, 0));
     // The one that got BeforePrint also gets AfterPrint.
     EXPECT_NE(std::find(world->log.begin(), world->log.end(), QStringLiteral("A:AfterPrint")),
               world->log.end());
@@ -288,11 +296,100 @@ TEST_F(MnemoView, PrintSwapsToWhiteAndBackEvenWhenAnObjectFails)
     m.PaintToBitmap(target);
     ASSERT_EQ(target.size(), QSize(100, 50));
     EXPECT_EQ(target.pixel(60, 40), qRgb(255, 255, 255));
-    EXPECT_EQ(m.BackBuffer().pixel(60, 40), qRgb(0, 0, 0));
+    EXPECT_EQ(Shown(m, {60, 40}), qRgb(0, 0, 0));
 
     world->shell.options.ChangeBkColorToPrint = false;
     m.PaintToBitmap(target);
     EXPECT_EQ(target.pixel(60, 40), qRgb(0, 0, 0));
+}
+
+TEST(BackgroundBuffer, OnlyForAPictureOrTheGrid)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    struct Case
+    {
+        bool picture, grid, buffer;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true},
+                         Case{false, true, true}, Case{true, true, true}}) {
+        TBackgroundLook spec;
+        spec.Picture = c.picture ? picture : QImage();
+        spec.Grid = c.grid;
+        EXPECT_EQ(BackgroundNeedsBuffer(spec), c.buffer) << c.picture << c.grid;
+    }
+}
+
+// Only what the box shows repaints; every object still gets its values.
+TEST_F(MnemoView, OffScreenObjectGetsValuesAndPaintsOnlyInView)
+{
+    objects = {{QStringLiteral("On"), 10, 10, 20, 10}, {QStringLiteral("Off"), 1500, 1200, 20, 10}};
+    for (const StoredObject &o : objects)
+        world->factory.behaviours[o.name].passps.push_back({World::Analog(1, 1), 0});
+    TMnemo &m = InBox({2000, 1500}, {300, 300});
+    TestGauge *on = world->factory.made[0]->Gauge();
+    TestGauge *off = world->factory.made[1]->Gauge();
+    const auto tick = [&] {
+        world->log.clear();
+        m.SetNewData(false);
+        m.RefreshTick();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto changed = [&](const char *tag) {
+        return std::count(world->log.begin(), world->log.end(),
+                          QString::fromLatin1(tag) + QStringLiteral(":Changed(0)"));
+    };
+    EXPECT_EQ(off->paints, 0);
+    int onPaints = on->paints;
+    tick();
+    EXPECT_EQ(changed("On"), 1);
+    EXPECT_EQ(changed("Off"), 1);
+    EXPECT_GT(on->paints, onPaints);
+    EXPECT_EQ(off->paints, 0);
+    EXPECT_FALSE(off->updatesEnabled()); // its update() never reaches the paint walk
+
+    // Printing takes the whole panel, then the hold is back.
+    QImage target;
+    m.PaintToBitmap(target);
+    EXPECT_GT(off->paints, 0);
+    QCoreApplication::processEvents();
+    int offPaints = off->paints;
+    tick();
+    EXPECT_EQ(off->paints, offPaints);
+
+    // Scrolled into view it paints, and the one scrolled away stops.
+    box->horizontalScrollBar()->setValue(1400);
+    box->verticalScrollBar()->setValue(1100);
+    QCoreApplication::processEvents();
+    EXPECT_GT(off->paints, offPaints);
+    EXPECT_FALSE(on->updatesEnabled());
+    onPaints = on->paints;
+    offPaints = off->paints;
+    tick();
+    EXPECT_EQ(changed("On"), 1);
+    EXPECT_EQ(on->paints, onPaints);
+    EXPECT_GT(off->paints, offPaints);
+
+    // A zoom that fits the mnemo shows both again.
+    m.ZoomAt(0, 0, false, 0);
+    QCoreApplication::processEvents();
+    onPaints = on->paints;
+    offPaints = off->paints;
+    tick();
+    EXPECT_GT(on->paints, onPaints);
+    EXPECT_GT(off->paints, offPaints);
+}
+
+TEST_F(MnemoView, AdjustModePaintsEveryObject)
+{
+    objects = {{QStringLiteral("Off"), 1500, 1200, 20, 10}};
+    world->shell.adjust = true;
+    TMnemo &m = InBox({2000, 1500}, {300, 300});
+    EXPECT_TRUE(m.Object(0)->Control()->updatesEnabled());
+    ASSERT_TRUE(m.SetAdjustMode(false));
+    EXPECT_FALSE(m.Object(0)->Control()->updatesEnabled());
+    ASSERT_TRUE(m.SetAdjustMode(true));
+    EXPECT_TRUE(m.Object(0)->Control()->updatesEnabled());
 }
 
 TEST_F(MnemoView, PanningMovesScrollBarsOnlyWhenThereAreAny)

@@ -121,6 +121,8 @@ public:
             seen.push_back(get(r, copy) ? copy.State : -1);
             lastText = text(r);
         }
+        // As a real object does: new values, new look.
+        update();
     }
     bool CanStopPollingGroup(bool fast) override
     {
@@ -141,6 +143,10 @@ public:
     std::vector<TPassp *> records;
     std::vector<int> seen;
     QString lastText;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
 
 private:
     void note(const QString &what)
