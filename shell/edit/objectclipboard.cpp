@@ -260,6 +260,8 @@ int PasteActionExecute(TEditHost &host, const TTextClipboard &clipboard, TPasteP
             if (mnemo.height() < pos.y() + control->height())
                 pos.setY(mnemo.height() - control->height());
             control->move(pos);
+            // Children made after the mnemo was shown start hidden.
+            control->show();
             b.moveLeft((pos.x() - sx::RoundHalfEven(b.left() * scale)) / scale + b.left());
             b.moveTop((pos.y() - sx::RoundHalfEven(b.top() * scale)) / scale + b.top());
             item.SetBounds(b);

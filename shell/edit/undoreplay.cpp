@@ -109,6 +109,8 @@ void Recreate(TEditHost &host, TMnemo &mnemo, const QDomElement &step)
                 throw Stop{};
             TMnemoItem &item = *mnemo.Object(mnemo.ObjectCount() - 1);
             QWidget *control = item.Control();
+            // Children made after the mnemo was shown start hidden.
+            control->show();
             mnemo.MakeObjectName(control,
                                  QString::fromLatin1(control->metaObject()->className()).mid(1));
             if (IMOResize *r = item.Intf().Resize)

@@ -157,6 +157,7 @@ TEST_F(PackageObjects, CopyPasteMoveDeleteEachUndoneAndPastedCopiesSurviveAReloa
     ASSERT_TRUE(CopyActionExecute(host, clipboard));
     ASSERT_EQ(PasteActionExecute(host, clipboard, TPastePlacement::Stored), 1);
     EXPECT_EQ(mnemo->Object(2)->Control()->pos(), first->Control()->pos() + QPoint(5, 5));
+    EXPECT_FALSE(mnemo->Object(2)->Control()->isHidden()) << "a pasted copy is shown";
     UndoBackTo(before);
 
     // A move as the designer records it.
@@ -179,9 +180,12 @@ TEST_F(PackageObjects, CopyPasteMoveDeleteEachUndoneAndPastedCopiesSurviveAReloa
     UndoBackTo(before);
 
     host.selection.items = {mnemo->Object(1)->Control()};
+    const QUuid deletedID = mnemo->Object(1)->ID();
     ASSERT_TRUE(DeleteActionExecute(host));
     ASSERT_EQ(mnemo->ObjectCount(), 1);
     UndoBackTo(before);
+    ASSERT_NE(mnemo->ObjectByID(deletedID), nullptr);
+    EXPECT_FALSE(mnemo->ObjectByID(deletedID)->Control()->isHidden()) << "an undone delete shows";
 
     host.selection.items = {mnemo->Object(0)->Control()};
     ASSERT_TRUE(CopyActionExecute(host, clipboard));
