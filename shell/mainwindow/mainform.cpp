@@ -155,6 +155,10 @@ TMainForm::~TMainForm()
         CloseProject(false);
     m_mnemos->clear();
     scopix::OpenProject().SetMnemos(nullptr);
+    // Gone before the widget parts: it listens to the application's focus
+    // changes, which the window's own teardown still sends.
+    delete m_nav;
+    m_nav = nullptr;
 }
 
 void TMainForm::SetTreeForm(TProjectTreeForm *form)
