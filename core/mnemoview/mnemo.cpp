@@ -732,22 +732,22 @@ bool TMnemo::RenderBackground()
         const TMnemoHeader &h = Header();
         const scopix::TSettings &set = scopix::Settings();
         m_backBuffer = QImage();
-        TBackgroundLook spec;
-        spec.Mnemo = QSize(h.Width, h.Height);
-        spec.Scale = m_scale > 0 ? m_scale : 1;
-        spec.Color = sx::ColorFromWin(quint32(h.BkColor));
+        TBackgroundLook look;
+        look.Mnemo = QSize(h.Width, h.Height);
+        look.Scale = m_scale > 0 ? m_scale : 1;
+        look.Color = sx::ColorFromWin(quint32(h.BkColor));
         if (!h.BkFileName.isEmpty())
-            spec.Picture = m_picture;
-        spec.Stretch = h.StretchBk;
-        spec.Grid = m_loadedMode && set.DisplayGrid;
-        spec.GridX = set.GridSizeX;
-        spec.GridY = set.GridSizeY;
-        const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
+            look.Picture = m_picture;
+        look.Stretch = h.StretchBk;
+        look.Grid = m_loadedMode && set.DisplayGrid;
+        look.GridX = set.GridSizeX;
+        look.GridY = set.GridSizeY;
+        const QSize size = ScaledMnemoSize(look.Mnemo, look.Scale);
         resize(size);
         shell().ResizeDesignPanel(size);
         // A plain colour is painted straight from the header.
-        if (BackgroundNeedsBuffer(spec))
-            m_backBuffer = RenderBackgroundImage(spec);
+        if (BackgroundNeedsBuffer(look))
+            m_backBuffer = RenderBackgroundImage(look);
         return true;
     } catch (const std::exception &e) {
         scopix::ShowError(exceptionMessage(e));

@@ -86,28 +86,28 @@ QSize ScaledMnemoSize(QSize mnemo, double scale)
                  sx::RoundHalfEven(mnemo.height() * scale));
 }
 
-bool BackgroundNeedsBuffer(const TBackgroundLook &spec)
+bool BackgroundNeedsBuffer(const TBackgroundLook &look)
 {
-    return !spec.Picture.isNull() || spec.Grid;
+    return !look.Picture.isNull() || look.Grid;
 }
 
-QImage RenderBackgroundImage(const TBackgroundLook &spec)
+QImage RenderBackgroundImage(const TBackgroundLook &look)
 {
-    const QSize size = ScaledMnemoSize(spec.Mnemo, spec.Scale);
+    const QSize size = ScaledMnemoSize(look.Mnemo, look.Scale);
     QImage buffer(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    buffer.fill(spec.Color);
-    if (!spec.Picture.isNull()) {
+    buffer.fill(look.Color);
+    if (!look.Picture.isNull()) {
         QPainter p(&buffer);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (spec.Stretch)
-            p.drawImage(QRect(QPoint(0, 0), size), spec.Picture);
+        if (look.Stretch)
+            p.drawImage(QRect(QPoint(0, 0), size), look.Picture);
         else
-            p.drawImage(CentredPictureRect(spec.Mnemo, spec.Picture.size(), spec.Scale),
-                        spec.Picture);
+            p.drawImage(CentredPictureRect(look.Mnemo, look.Picture.size(), look.Scale),
+                        look.Picture);
     }
-    if (spec.Grid) {
-        const int sx = ClampGridStep(spec.GridX);
-        const int sy = ClampGridStep(spec.GridY);
+    if (look.Grid) {
+        const int sx = ClampGridStep(look.GridX);
+        const int sy = ClampGridStep(look.GridY);
         // Up to and including the panel's edge, which lies outside the buffer.
         for (int y = 0; y <= size.height(); y += sy) {
             if (y >= buffer.height())

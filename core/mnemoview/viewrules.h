@@ -53,6 +53,6 @@ struct TBackgroundLook
 // The panel's size at a scale: Width × scale and Height × scale, rounded.
 QSize ScaledMnemoSize(QSize mnemo, double scale);
 // Only a picture or the grid needs the back buffer; a colour alone is filled.
-bool BackgroundNeedsBuffer(const TBackgroundLook &spec);
+bool BackgroundNeedsBuffer(const TBackgroundLook &look);
 // The back buffer: colour, picture, grid.
-QImage RenderBackgroundImage(const TBackgroundLook &spec);
+QImage RenderBackgroundImage(const TBackgroundLook &look);

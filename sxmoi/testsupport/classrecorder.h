@@ -77,6 +77,31 @@ protected:
         EXPECT_EQ(host.asked, order.mid(0, refused + 1));
     }
 
+    struct TExpectedClass
+    {
+        QUuid id;
+        const char *className;
+        QString name;
+        QString comments;
+    };
+    // Registration against a host with every service: it asks for them in
+    // order and registers exactly one class, described as expected.
+    void ExpectRegistersWithEveryService(const QList<QUuid> &order, const TExpectedClass &e)
+    {
+        FakeHost host;
+        ASSERT_TRUE(reg(&RecordClass, &host));
+        EXPECT_EQ(host.asked, order);
+        ASSERT_EQ(g_reg.calls, 1);
+        EXPECT_EQ(g_reg.id, e.id);
+        ASSERT_NE(g_reg.cls, nullptr);
+        EXPECT_STREQ(g_reg.cls->className(), e.className);
+        EXPECT_TRUE(IsMOControlClass(g_reg.cls));
+        EXPECT_EQ(g_reg.name, e.name);
+        EXPECT_EQ(g_reg.comments, e.comments);
+        EXPECT_EQ(g_reg.page, "Дополнительные");
+        EXPECT_EQ(g_reg.iconSize, QSize(32, 32)) << "icon resource missing";
+    }
+
     QLibrary lib;
     TRegisterAllMnemoClassesProc reg = nullptr;
 

@@ -85,13 +85,13 @@ TEST(ViewRules, CentredPictureFollowsTheScale)
 {
     QImage pic(4, 4, QImage::Format_RGB32);
     pic.fill(Qt::red);
-    TBackgroundLook spec;
-    spec.Mnemo = {10, 10};
-    spec.Color = Qt::blue;
-    spec.Picture = pic;
+    TBackgroundLook look;
+    look.Mnemo = {10, 10};
+    look.Color = Qt::blue;
+    look.Picture = pic;
     for (const double scale : {1.0, 2.0}) {
-        spec.Scale = scale;
-        const QImage img = RenderBackgroundImage(spec);
+        look.Scale = scale;
+        const QImage img = RenderBackgroundImage(look);
         const int s = int(scale);
         ASSERT_EQ(img.size(), QSize(10 * s, 10 * s));
         EXPECT_EQ(img.pixel(3 * s - 1, 3 * s - 1), qRgb(0, 0, 255));
@@ -103,14 +103,14 @@ TEST(ViewRules, CentredPictureFollowsTheScale)
 
 TEST(ViewRules, GridInvertsPixelsAtScreenStepsAndSurvivesBadSteps)
 {
-    TBackgroundLook spec;
-    spec.Mnemo = {9, 9};
-    spec.Scale = 2; // the grid does not follow the zoom
-    spec.Color = QColor(0x10, 0x20, 0x30);
-    spec.Grid = true;
-    spec.GridX = 4;
-    spec.GridY = 6;
-    const QImage img = RenderBackgroundImage(spec);
+    TBackgroundLook look;
+    look.Mnemo = {9, 9};
+    look.Scale = 2; // the grid does not follow the zoom
+    look.Color = QColor(0x10, 0x20, 0x30);
+    look.Grid = true;
+    look.GridX = 4;
+    look.GridY = 6;
+    const QImage img = RenderBackgroundImage(look);
     const QRgb inverted = qRgb(0xEF, 0xDF, 0xCF);
     EXPECT_EQ(img.pixel(0, 0), inverted);
     EXPECT_EQ(img.pixel(16, 12), inverted);
@@ -118,9 +118,9 @@ TEST(ViewRules, GridInvertsPixelsAtScreenStepsAndSurvivesBadSteps)
     EXPECT_EQ(img.pixel(1, 0), qRgb(0x10, 0x20, 0x30));
     EXPECT_EQ(img.pixel(4, 3), qRgb(0x10, 0x20, 0x30));
     for (const int bad : {0, -3}) {
-        spec.GridX = bad;
-        spec.GridY = bad;
-        const QImage every = RenderBackgroundImage(spec);
+        look.GridX = bad;
+        look.GridY = bad;
+        const QImage every = RenderBackgroundImage(look);
         EXPECT_EQ(every.pixel(5, 7), inverted);
     }
 }
@@ -312,10 +312,10 @@ TEST(BackgroundBuffer, OnlyForAPictureOrTheGrid)
     };
     for (const Case c : {Case{false, false, false}, Case{true, false, true},
                          Case{false, true, true}, Case{true, true, true}}) {
-        TBackgroundLook spec;
-        spec.Picture = c.picture ? picture : QImage();
-        spec.Grid = c.grid;
-        EXPECT_EQ(BackgroundNeedsBuffer(spec), c.buffer) << c.picture << c.grid;
+        TBackgroundLook look;
+        look.Picture = c.picture ? picture : QImage();
+        look.Grid = c.grid;
+        EXPECT_EQ(BackgroundNeedsBuffer(look), c.buffer) << c.picture << c.grid;
     }
 }
 

@@ -65,18 +65,11 @@ QByteArray ElfSection(const QByteArray &file, const char *name)
 
 TEST_F(DuplexHistPackage, RegistersTheClassWithEveryServicePresent)
 {
-    FakeHost host;
-    ASSERT_TRUE(reg(&RecordClass, &host));
-    EXPECT_EQ(host.asked, ServiceOrder);
-    ASSERT_EQ(g_reg.calls, 1);
-    EXPECT_EQ(g_reg.id, DuplexHistID);
-    ASSERT_NE(g_reg.cls, nullptr);
-    EXPECT_STREQ(g_reg.cls->className(), "TJQHistogram");
-    EXPECT_TRUE(IsMOControlClass(g_reg.cls));
-    EXPECT_EQ(g_reg.name, "Дуплекс-Гистограмма");
-    EXPECT_EQ(g_reg.comments, "Отображение дуплекс-гистограммы");
-    EXPECT_EQ(g_reg.page, "Дополнительные");
-    EXPECT_EQ(g_reg.iconSize, QSize(32, 32)) << "icon resource missing";
+    ExpectRegistersWithEveryService(
+        ServiceOrder,
+        {DuplexHistID, "TJQHistogram", "Дуплекс-Гистограмма", "Отображение дуплекс-гистограммы"});
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(lib.resolve(InitMOBPLExport), nullptr);
     EXPECT_EQ(lib.resolve(DeinitMOBPLExport), nullptr);
 }

@@ -33,18 +33,11 @@ const QList<QUuid> ServiceOrder = {ISXPasspSel::IID, ISXColorDialog::IID, ISXAla
 
 TEST_F(PhaseHistPackage, RegistersTheClassWithEveryServicePresent)
 {
-    FakeHost host;
-    ASSERT_TRUE(reg(&RecordClass, &host));
-    EXPECT_EQ(host.asked, ServiceOrder);
-    ASSERT_EQ(g_reg.calls, 1);
-    EXPECT_EQ(g_reg.id, PhaseHistID);
-    ASSERT_NE(g_reg.cls, nullptr);
-    EXPECT_STREQ(g_reg.cls->className(), "TPhaseHist");
-    EXPECT_TRUE(IsMOControlClass(g_reg.cls));
-    EXPECT_EQ(g_reg.name, "Многофазная гистограмма");
-    EXPECT_EQ(g_reg.comments, "Многофазная гистограмма");
-    EXPECT_EQ(g_reg.page, "Дополнительные");
-    EXPECT_EQ(g_reg.iconSize, QSize(32, 32)) << "icon resource missing";
+    ExpectRegistersWithEveryService(
+        ServiceOrder,
+        {PhaseHistID, "TPhaseHist", "Многофазная гистограмма", "Многофазная гистограмма"});
+    if (HasFatalFailure())
+        return;
 }
 
 TEST_F(PhaseHistPackage, RefusesWhenAServiceIsMissing)

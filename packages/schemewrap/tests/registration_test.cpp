@@ -36,18 +36,10 @@ const QList<QUuid> ServiceOrder = {ISXOpenDialog::IID, ISXProjectInfo::IID, ISXM
 
 TEST_F(SchemeWrapPackage, RegistersTheClassWithEveryServicePresent)
 {
-    FakeHost host;
-    ASSERT_TRUE(reg(&RecordClass, &host));
-    EXPECT_EQ(host.asked, ServiceOrder);
-    ASSERT_EQ(g_reg.calls, 1);
-    EXPECT_EQ(g_reg.id, SchemeWrapID);
-    ASSERT_NE(g_reg.cls, nullptr);
-    EXPECT_STREQ(g_reg.cls->className(), "TSchemeWrap");
-    EXPECT_TRUE(IsMOControlClass(g_reg.cls));
-    EXPECT_EQ(g_reg.name, "Modus Viewer");
-    EXPECT_EQ(g_reg.comments, "Просмотрщик файлов формата Modus");
-    EXPECT_EQ(g_reg.page, "Дополнительные");
-    EXPECT_EQ(g_reg.iconSize, QSize(32, 32)) << "icon resource missing";
+    ExpectRegistersWithEveryService(ServiceOrder, {SchemeWrapID, "TSchemeWrap", "Modus Viewer",
+                                                   "Просмотрщик файлов формата Modus"});
+    if (HasFatalFailure())
+        return;
     for (const char *name : {"SDE_FileName", "SDE_StatusVisible", "SDE_ToolbarVisible"})
         EXPECT_GE(g_reg.cls->indexOfProperty(name), 0) << name;
     const auto *guid = reinterpret_cast<const QUuid *>(lib.resolve("SchemeWrapGUID"));
