@@ -5,11 +5,13 @@
 #include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
+#include "insertactions.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
 #include "mnemobind.h"
 #include "mnemoplayback.h"
+#include "moclasses.h"
 #include "moderules.h"
 #include "navigation.h"
 #include "projecttreeform.h"
@@ -149,6 +151,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
 TMainForm::~TMainForm()
 {
     SetUncaughtExceptionHandler({});
+    SetMOClassListLoadedHandler({});
     m_startTimer.stop();
     // Destroyed without a close (an early end): the project still goes.
     if (!scopix::OpenProject().FileName.isEmpty() || m_projectOpen)

@@ -44,6 +44,7 @@ struct TShellState
 TShellState &ShellState();
 
 class TMainEditHost;
+class TInsertActions;
 
 class TMainForm : public QMainWindow,
                   public TMnemoShell,
@@ -78,6 +79,13 @@ public:
     TActionTable &Actions() { return *m_actions; }
     Designer &FormDesigner() { return m_designer; }
     QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
+    // The pop-up menu's own paste item: it pastes at the pop-up point.
+    QAction *PasteMenuItem() const { return m_pasteMenuItem; }
+    // The classes' insert actions and the two insert menus built from them.
+    TInsertActions &InsertActions() const { return *m_insertActions; }
+    // Both insert menus from the working class list (the object palette's
+    // refill belongs to the palette).
+    void RebuildInsertMenus();
     // What the edit commands work through.
     TMainEditHost &EditHost() { return *m_editHost; }
     // The extension packages' menu ("&Расширения") and its settings
@@ -227,6 +235,8 @@ private:
     void RegisterNavigationActions();
     void CreateActions();
     void CreateDesigner();
+    // PasteAction and the pop-up's paste item: enabled with object text to paste.
+    void PasteActionUpdate();
     // Seams of commands and windows built elsewhere; each says so in its body.
     void StopAutoChangeTimer();
     void StartAutoChangeTimer();
@@ -269,6 +279,8 @@ private:
     TActionTable *m_actions;
     Designer m_designer;
     QMenu *m_adjustPopup;
+    QAction *m_pasteMenuItem = nullptr;
+    std::unique_ptr<TInsertActions> m_insertActions;
     QPointer<QWidget> m_objectUnderCursor;
     std::unique_ptr<TMainEditHost> m_editHost;
     int m_modeGlyphIndex = -1;
