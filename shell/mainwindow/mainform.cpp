@@ -87,7 +87,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
       m_actions(new TActionTable(this, [this](const std::function<void()> &fn) { RunAction(fn); })),
       m_designer([this](const QWidget *w) {
           const TMnemo *m = scopix::OpenProject().Current;
-          return m && w && m->ObjectByControl(w);
+          return m && w && (m->ObjectByControl(w) || w == m->NewControl());
       })
 {
     m_mnemos = std::make_unique<TMnemoList>(

@@ -1163,6 +1163,12 @@ TEST_F(InsertTest, EveryPathInsertsTheClassItNamesAfterAReorderAlsoScrolled)
          },
          client + scroll},
     };
+    // The new object's dialog runs as the window's object dialog: the scroll
+    // position comes back after it.
+    probes.newObject.onCall = [&](const QString &call, QWidget *) {
+        if (call == QStringLiteral("Edit"))
+            form->ScrollBox()->verticalScrollBar()->setValue(0);
+    };
     TMnemo *m = form->CurrentMnemo();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -1172,6 +1178,10 @@ TEST_F(InsertTest, EveryPathInsertsTheClassItNamesAfterAReorderAlsoScrolled)
         EXPECT_EQ(probes.lastCreated, etest::ProbeClass);
         ASSERT_EQ(m->ObjectCount(), before + 1);
         EXPECT_EQ(Newest()->pos(), c.at);
+        // Selected and counted as an object: ready to be copied or moved.
+        EXPECT_EQ(form->FormDesigner().selection().items(), QList<QWidget *>{Newest()});
+        EXPECT_TRUE(On("CopyAction"));
+        EXPECT_EQ(form->ScrollBox()->verticalScrollBar()->value(), scroll.y());
     }
     EXPECT_EQ(m->UndoList().count(), 3);
 
