@@ -609,7 +609,6 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         const QUuid id = item->ID();
         m_doc.AddObject(std::move(item));
         // Selected again now that it is listed, so the selection counts it.
-        m_newControl = nullptr;
         sh.ClearSelection();
         sh.Select(c);
         TUndoRecording undo(m_doc.UndoList(), TUndoKind::Insertion,
