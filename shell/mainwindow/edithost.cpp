@@ -1,6 +1,9 @@
 #include "edithost.h"
 
+#include "alignform.h"
 #include "mainform.h"
+#include "shiftpasspform.h"
+#include "sxcontrolhost.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,6 +130,56 @@ bool TMainEditHost::ConfigurePalette()
 void TMainEditHost::RebuildInsertMenus()
 {
     // The insert menus and the object palette are not built yet.
+}
+
+void TMainEditHost::UpdateGroupFrame()
+{
+    m_form.UpdateGroupFrame();
+}
+
+void TMainEditHost::RefreshObjectsTreePositions()
+{
+    m_form.RefreshObjectsTreePositions();
+}
+
+QSize TMainEditHost::ScrollClientSize() const
+{
+    QScrollArea *box = m_form.ScrollBox();
+    return box ? box->viewport()->size() : QSize();
+}
+
+void TMainEditHost::ShowStatusInfo(const QString &text)
+{
+    // Panel 2's own call arrives with the status bar's issue; the status text until then.
+    m_form.ShowStatusText(text);
+}
+
+bool TMainEditHost::ShowAlignmentDialog(int &horizontal, int &vertical)
+{
+    return edit::ShowAlignmentDialog(&m_form.m_registry, &m_form, horizontal, vertical);
+}
+
+int TMainEditHost::AskPasspNumber(edit::TPasspNumberAsk ask)
+{
+    return edit::AskPasspNumber(ask, &m_form);
+}
+
+std::optional<TPasspHead> TMainEditHost::SelectPassp(const TPasspHead *current)
+{
+    T_SXControl *host = HostControl();
+    if (!host)
+        return std::nullopt;
+    // Any value type, one passport.
+    const TPasspHeadPtrList *chosen = host->SelectPassp(0, current, false, 1);
+    if (!chosen || chosen->Count() == 0)
+        return std::nullopt;
+    return *chosen->GetItem(0);
+}
+
+std::uint8_t TMainEditHost::PasspValueType(const TPasspHead &head)
+{
+    T_SXControl *host = HostControl();
+    return host ? host->GetPasspValueType(head) : 0;
 }
 
 } // namespace scopix
