@@ -154,14 +154,26 @@ void TMainEditHost::ShowStatusInfo(const QString &text)
     m_form.ShowStatusText(text);
 }
 
+void TMainEditHost::RefocusAfterDialog()
+{
+    // Without a window manager nothing gives the keys back to the designer.
+    m_form.activateWindow();
+    if (m_form.FormDesigner().isActive())
+        m_form.FormDesigner().surface()->setFocus();
+}
+
 bool TMainEditHost::ShowAlignmentDialog(int &horizontal, int &vertical)
 {
-    return edit::ShowAlignmentDialog(&m_form.m_registry, &m_form, horizontal, vertical);
+    const bool ok = edit::ShowAlignmentDialog(&m_form.m_registry, &m_form, horizontal, vertical);
+    RefocusAfterDialog();
+    return ok;
 }
 
 int TMainEditHost::AskPasspNumber(edit::TPasspNumberAsk ask)
 {
-    return edit::AskPasspNumber(ask, &m_form);
+    const int answer = edit::AskPasspNumber(ask, &m_form);
+    RefocusAfterDialog();
+    return answer;
 }
 
 std::optional<TPasspHead> TMainEditHost::SelectPassp(const TPasspHead *current)

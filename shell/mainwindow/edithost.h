@@ -49,6 +49,8 @@ public:
     edit::TTextClipboard &Clipboard() { return *m_clipboard; }
 
 private:
+    void RefocusAfterDialog();
+
     TMainForm &m_form;
     std::unique_ptr<edit::TDesignerEditSelection> m_selection;
     std::unique_ptr<edit::TSystemClipboard> m_clipboard;
