@@ -32,11 +32,16 @@ void Bind(TEditHost &host, TMnemo &m, IMOChangePassp &p, const TPasspHead &head)
         m.SetModified(true);
 }
 
-bool ChangeEach(TEditHost &host, int value, const QString &caption, const QString &element,
-                const std::function<void(TPasspHead &, int)> &change)
+// Asks for the number, then changes each bindable object's head with it.
+bool ChangeEach(TEditHost &host, TPasspNumberAsk ask, const QString &caption,
+                const QString &element, const std::function<void(TPasspHead &, int)> &change)
 {
     TMnemo *m = AdjustedMnemo(host);
-    if (!m)
+    if (!m || host.Selection().Controls().isEmpty())
+        return false;
+    const int value = host.AskPasspNumber(ask);
+    // A shift of 0 counts as cancelled.
+    if (ask == TPasspNumberAsk::Shift ? value == 0 : value < 0)
         return false;
     TUndoRecording undo(m->UndoList(), TUndoKind::Properties, caption, element);
     for (const TBindable &b : Bindable(host, *m)) {
@@ -49,11 +54,6 @@ bool ChangeEach(TEditHost &host, int value, const QString &caption, const QStrin
     }
     undo.Commit();
     return true;
-}
-
-bool HasSelection(TEditHost &host)
-{
-    return AdjustedMnemo(host) && !host.Selection().Controls().isEmpty();
 }
 
 } // namespace
@@ -84,12 +84,8 @@ bool ChangeMainPasspActionExecute(TEditHost &host)
 
 bool ShiftMainPasspActionExecute(TEditHost &host)
 {
-    if (!HasSelection(host))
-        return false;
-    const int d = host.AskPasspNumber(TPasspNumberAsk::Shift);
-    if (d == 0)
-        return false;
-    return ChangeEach(host, d, QStringLiteral("Смещение идентификаторов паспортов объектов"),
+    return ChangeEach(host, TPasspNumberAsk::Shift,
+                      QStringLiteral("Смещение идентификаторов паспортов объектов"),
                       QStringLiteral("MovePasspID"), [](TPasspHead &h, int v) {
                           // Numbers wrap: 5 - 10 gives 65531.
                           h.setPasspID(std::uint16_t((int(h.passpID()) + v) & 0xFFFF));
@@ -98,28 +94,19 @@ bool ShiftMainPasspActionExecute(TEditHost &host)
 
 bool ChangeMainPasspStationIDActionExecute(TEditHost &host)
 {
-    if (!HasSelection(host))
-        return false;
-    const int v = host.AskPasspNumber(TPasspNumberAsk::Station);
-    if (v < 0)
-        return false;
-    return ChangeEach(host, v,
+    return ChangeEach(host, TPasspNumberAsk::Station,
                       QStringLiteral("Изменение идентификаторов станции паспортов объектов"),
                       QStringLiteral("ChangeStationID"),
-                      [](TPasspHead &h, int value) { h.StationID = std::uint8_t(value & 0xFF); });
+                      [](TPasspHead &h, int v) { h.StationID = std::uint8_t(v & 0xFF); });
 }
 
 bool ChangeMainPasspGroupIDActionExecute(TEditHost &host)
 {
     // Always enabled; the step is recorded even when no selected object can be bound.
-    if (!HasSelection(host))
-        return false;
-    const int v = host.AskPasspNumber(TPasspNumberAsk::Group);
-    if (v < 0)
-        return false;
-    return ChangeEach(host, v, QStringLiteral("Изменение идентификатора группы паспортов объектов"),
+    return ChangeEach(host, TPasspNumberAsk::Group,
+                      QStringLiteral("Изменение идентификатора группы паспортов объектов"),
                       QStringLiteral("ChangeGroupID"),
-                      [](TPasspHead &h, int value) { h.GroupID = std::uint8_t(value & 0xFF); });
+                      [](TPasspHead &h, int v) { h.GroupID = std::uint8_t(v & 0xFF); });
 }
 
 } // namespace scopix::edit
