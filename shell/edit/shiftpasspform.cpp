@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@ TShiftPasspForm::TShiftPasspForm(TPasspNumberAsk ask, QWidget *parent)
     m_label->setObjectName(QStringLiteral("ShiftLabel"));
     m_spin = new QSpinBox(this);
     m_spin->setObjectName(QStringLiteral("ShiftRxSpinEdit"));
+    if (auto *text = m_spin->findChild<QLineEdit *>())
+        text->setMaxLength(6);
     m_ok = new QPushButton(QStringLiteral("ОК"), this);
     m_ok->setObjectName(QStringLiteral("OKButton"));
     m_ok->setDefault(true);
@@ -74,10 +77,29 @@ int TShiftPasspForm::Answer(int result) const
     return m_ask == TPasspNumberAsk::Shift ? 0 : -1;
 }
 
-int AskPasspNumber(TPasspNumberAsk ask, QWidget *parent)
+namespace {
+
+int Ask(TPasspNumberAsk ask, QWidget *parent)
 {
     TShiftPasspForm form(ask, parent);
     return form.Answer(form.exec());
+}
+
+} // namespace
+
+int AskPasspIDShift(QWidget *parent)
+{
+    return Ask(TPasspNumberAsk::Shift, parent);
+}
+
+int AskStationIDChange(QWidget *parent)
+{
+    return Ask(TPasspNumberAsk::Station, parent);
+}
+
+int AskGroupIDChange(QWidget *parent)
+{
+    return Ask(TPasspNumberAsk::Group, parent);
 }
 
 } // namespace scopix::edit

@@ -33,8 +33,10 @@ private:
     QPushButton *m_ok;
 };
 
-// Shows the dialog for ask modally: AskPasspIDShift, AskStationIDChange,
-// AskGroupIDChange in one.
-int AskPasspNumber(TPasspNumberAsk ask, QWidget *parent);
+// Show the dialog modally. The shift: its value, 0 when cancelled; station
+// and group: 0..255, -1 when cancelled.
+int AskPasspIDShift(QWidget *parent);
+int AskStationIDChange(QWidget *parent);
+int AskGroupIDChange(QWidget *parent);
 
 } // namespace scopix::edit

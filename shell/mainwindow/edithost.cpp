@@ -171,7 +171,9 @@ bool TMainEditHost::ShowAlignmentDialog(int &horizontal, int &vertical)
 
 int TMainEditHost::AskPasspNumber(edit::TPasspNumberAsk ask)
 {
-    const int answer = edit::AskPasspNumber(ask, &m_form);
+    const int answer = ask == edit::TPasspNumberAsk::Shift     ? edit::AskPasspIDShift(&m_form)
+                       : ask == edit::TPasspNumberAsk::Station ? edit::AskStationIDChange(&m_form)
+                                                               : edit::AskGroupIDChange(&m_form);
     RefocusAfterDialog();
     return answer;
 }

@@ -320,6 +320,8 @@ void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
     m_designer.setDesignControl(mnemo);
     m_designer.setActive(true);
     m_designer.surface()->setFocus();
+    // The new root starts with nothing selected, without a selection event.
+    UpdateGroupFrame();
 }
 
 void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)

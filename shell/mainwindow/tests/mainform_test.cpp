@@ -953,7 +953,10 @@ TEST_F(ModeTest, GroupFrameFollowsTheSelectionAndTakesShiftArrowsAndEscape)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 3), right->mapToGlobal(QPointF(2, 3)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(right, &press);
-    EXPECT_EQ(m->findChildren<QWidget *>("GroupFrameBand").size(), 4);
+    const QList<QWidget *> band = m->findChildren<QWidget *>("GroupFrameBand");
+    ASSERT_EQ(band.size(), 4);
+    for (QWidget *strip : band)
+        EXPECT_FALSE(form->FormDesigner().isDesignable(strip));
     key = Qt::Key_Escape;
     form->DesignerKeyDown(key, Qt::NoModifier);
     EXPECT_EQ(key, 0);
