@@ -277,7 +277,7 @@ private:
     QMenu *m_adjustPopup;
     QPointer<QWidget> m_objectUnderCursor;
     std::unique_ptr<TMainEditHost> m_editHost;
-    edit::TGroupFrame *m_groupFrame = nullptr; // owned by the scroll box's viewport
+    QPointer<edit::TGroupFrame> m_groupFrame; // owned by the scroll box's viewport
     int m_modeGlyphIndex = -1;
     bool m_inSelectionChange = false;
     bool m_opening = false;
