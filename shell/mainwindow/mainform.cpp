@@ -5,6 +5,7 @@
 #include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
+#include "groupframehandles.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
@@ -120,6 +121,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_editHost = std::make_unique<TMainEditHost>(*this);
     CreateActions();
     CreateDesigner();
+    CreateGroupFrame();
     RegisterNavigationActions();
     SetTreeForm(new TProjectTreeForm(m_tree, this));
 
@@ -318,6 +320,8 @@ void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
     m_designer.setDesignControl(mnemo);
     m_designer.setActive(true);
     m_designer.surface()->setFocus();
+    // The new root starts with nothing selected, without a selection event.
+    UpdateGroupFrame();
 }
 
 void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)
@@ -356,7 +360,8 @@ void TMainForm::Select(QWidget *control)
 
 void TMainForm::UpdateGroupFrame()
 {
-    // The group frame of the selection is not built yet.
+    if (m_groupFrame)
+        m_groupFrame->Update();
 }
 
 void TMainForm::RefreshObjectsTree()
