@@ -527,15 +527,15 @@ bool T_SXControl::SelectMnemo(QUuid &ID)
 
 void T_SXControl::GetMnemoName(const QUuid &ID, QString &Name)
 {
-    Name = m_env->MnemoName(ID);
+    Name = OpenProject().MnemoName(ID);
 }
 void T_SXControl::GetMnemoComments(const QUuid &ID, QString &Text)
 {
-    Text = m_env->MnemoComments(ID);
+    Text = OpenProject().MnemoComments(ID);
 }
 bool T_SXControl::MnemoExists(const QUuid &ID)
 {
-    return m_env->MnemoExists(ID);
+    return OpenProject().MnemoExists(ID);
 }
 
 void T_SXControl::ParentMnemoID(QWidget *Control, QUuid &ID)
@@ -550,11 +550,11 @@ void T_SXControl::GoToMnemo(const QUuid &ID)
 }
 void T_SXControl::GetPrevMnemo(const QUuid &ID, QUuid &PrevID)
 {
-    PrevID = m_env->PrevMnemo(ID);
+    PrevID = OpenProject().PrevMnemo(ID);
 }
 void T_SXControl::GetNextMnemo(const QUuid &ID, QUuid &NextID)
 {
-    NextID = m_env->NextMnemo(ID);
+    NextID = OpenProject().NextMnemo(ID);
 }
 
 void T_SXControl::GetCurrentMnemoID(QUuid &ID)
@@ -564,12 +564,12 @@ void T_SXControl::GetCurrentMnemoID(QUuid &ID)
 
 TParamAddrList *T_SXControl::GetMnParamAddrList(const QUuid &ID)
 {
-    return m_env->MnParamAddrList(ID);
+    return OpenProject().MnParamAddrList(ID);
 }
 
 bool T_SXControl::IsPopUpMnemo(const QUuid &ID)
 {
-    return m_env->IsPopUpMnemo(ID);
+    return OpenProject().IsPopUpMnemo(ID);
 }
 void T_SXControl::ClosePopUpMnemo(const QUuid &ID)
 {
@@ -581,11 +581,11 @@ void T_SXControl::CloseAllPopUpMnemosExcept(const QUuid &ID)
 }
 void T_SXControl::GetFullMnemoName(const QUuid &ID, QString &Name)
 {
-    Name = m_env->FullMnemoName(ID);
+    Name = OpenProject().FullMnemoName(ID);
 }
 bool T_SXControl::IsMnemoVisible(const QUuid &ID)
 {
-    return m_env->IsMnemoVisible(ID);
+    return OpenProject().IsMnemoVisible(ID);
 }
 
 bool T_SXControl::IsMnemoLoading(QWidget *Control)
@@ -897,7 +897,7 @@ bool T_SXControl::IsMnemoAlarming(const QUuid &ID)
 {
     if (PlaybackMode() || !m_env->HasAlarmProvider())
         return false;
-    const TParamAddrList *list = m_env->MnParamAddrList(ID);
+    const TParamAddrList *list = OpenProject().MnParamAddrList(ID);
     if (!list)
         return false;
     for (int i = 0; i < list->Count(); ++i) {

@@ -73,10 +73,6 @@ public:
     }
     int SwitchAlarmCheckBack(const TPasspHead &) override { return 5; }
     int CheckBackAlarm(const TPasspHead &, int value) override { return value; }
-    TParamAddrList *MnParamAddrList(const QUuid &id) override
-    {
-        return id == listedMnemo ? &addrList : nullptr;
-    }
     bool CanShowTrend() override { return trendViewer; }
     void ShowTrends(const TPasspHeadArray &heads, int, int, int) override { trends.append(heads); }
     bool RunOpenDialog(THostOpenDialog &dialog, bool picture) override
@@ -116,8 +112,6 @@ public:
     QList<int> notified;
     bool alarmProvider = false;
     QHash<int, TAlarmState> alarms;
-    QUuid listedMnemo;
-    TParamAddrList addrList;
     bool trendViewer = false;
     QList<TPasspHeadArray> trends;
     QString chooseFile;
@@ -168,4 +162,42 @@ private:
 
 public:
     TMnemo mnemo;
+};
+
+// One mnemo in the open project's tree and list while it lives; the host
+// finds its passport addresses there.
+class ListedMnemo
+{
+public:
+    ListedMnemo() : mnemos(env())
+    {
+        scopix::TOpenProject &p = scopix::OpenProject();
+        p.Tree.Clear(QStringLiteral("Проект"));
+        TMnemoListEntry entry;
+        entry.ID = id;
+        entry.Name = QStringLiteral("Схема");
+        p.Tree.AddMnemo(MnemoTreeRoot, entry);
+        mnemos.AddMnemo(id);
+        p.SetMnemos(&mnemos);
+    }
+    ~ListedMnemo()
+    {
+        scopix::OpenProject().SetMnemos(nullptr);
+        scopix::OpenProject().Tree.Reset();
+    }
+    TParamAddrList &ParamList() { return mnemos.FindByGUID(id)->Data().ParamList; }
+
+    const QUuid id = QUuid::createUuid();
+
+private:
+    TMnemoEnv env()
+    {
+        TMnemoEnv e;
+        e.Shell = &shell;
+        return e;
+    }
+    TNullMnemoShell shell;
+
+public:
+    TMnemoList mnemos;
 };

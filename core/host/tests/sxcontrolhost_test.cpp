@@ -173,10 +173,10 @@ TEST_F(HostTest, SettingsNodeIsCreatedOnceAndNullWithoutDocument)
 
 TEST_F(HostTest, AlarmServicesNeedAProviderAndRefuseAcknowledgeDuringPlayback)
 {
-    const QUuid mnemo = QUuid::createUuid();
-    env.listedMnemo = mnemo;
-    env.addrList.AddParamAddr(1, 1, 2, 10);
-    env.addrList.AddParamAddr(1, 1, 2, 11);
+    ListedMnemo listed;
+    const QUuid mnemo = listed.id;
+    listed.ParamList().AddParamAddr(1, 1, 2, 10);
+    listed.ParamList().AddParamAddr(1, 1, 2, 11);
     env.alarms.insert(10, {true, true});
     env.alarms.insert(11, {true, false});
     const TPasspHead head = TPasspHead::make(1, 1, 2, 10);
@@ -354,9 +354,9 @@ TEST_F(HostTest, GetAlarmSetsTheStateOnEveryAnswer)
         EXPECT_EQ(state.CheckedBack, c.checkedBack) << c.name;
     }
 
-    const QUuid mnemo = QUuid::createUuid();
-    env.listedMnemo = mnemo;
-    env.addrList.AddParamAddr(1, 1, 2, 11);
+    ListedMnemo listed;
+    const QUuid mnemo = listed.id;
+    listed.ParamList().AddParamAddr(1, 1, 2, 11);
     env.alarmProvider = true;
     scopix::SetPlaybackMode(false);
     EXPECT_TRUE(host.IsMnemoAlarming(mnemo));
