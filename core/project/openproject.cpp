@@ -66,28 +66,29 @@ TMnemo *TOpenProject::ListedMnemo(const QUuid &id) const
     return m_mnemos && !id.isNull() ? m_mnemos->FindByGUID(id) : nullptr;
 }
 
+const TTreeNode *TOpenProject::MnemoNode(const QUuid &id) const
+{
+    return id.isNull() ? nullptr : Tree.FindMnemo(id);
+}
+
 QString TOpenProject::MnemoName(const QUuid &id) const
 {
-    const TTreeNode *n = id.isNull() ? nullptr : Tree.FindMnemo(id);
-    if (!n)
-        return NoSuchMnemo;
     // The list entry is what the tree read; a loaded mnemo may have been renamed since.
+    const TTreeNode *n = MnemoNode(id);
     const TMnemo *m = ListedMnemo(id);
-    return m ? m->Header().Name : n->entry.Name;
+    return !n ? NoSuchMnemo : m ? m->Header().Name : n->entry.Name;
 }
 
 QString TOpenProject::MnemoComments(const QUuid &id) const
 {
-    const TTreeNode *n = id.isNull() ? nullptr : Tree.FindMnemo(id);
-    if (!n)
-        return NoSuchMnemo;
+    const TTreeNode *n = MnemoNode(id);
     const TMnemo *m = ListedMnemo(id);
-    return m ? m->Header().Comments : n->entry.Comments;
+    return !n ? NoSuchMnemo : m ? m->Header().Comments : n->entry.Comments;
 }
 
 QString TOpenProject::FullMnemoName(const QUuid &id) const
 {
-    const TTreeNode *n = id.isNull() ? nullptr : Tree.FindMnemo(id);
+    const TTreeNode *n = MnemoNode(id);
     if (!n)
         return NoSuchMnemo;
     QString path;
@@ -109,13 +110,13 @@ bool TOpenProject::IsMnemoVisible(const QUuid &id) const
 
 bool TOpenProject::IsPopUpMnemo(const QUuid &id) const
 {
-    const TTreeNode *n = id.isNull() ? nullptr : Tree.FindMnemo(id);
+    const TTreeNode *n = MnemoNode(id);
     return n && n->IsPopUp();
 }
 
 TParamAddrList *TOpenProject::MnParamAddrList(const QUuid &id) const
 {
-    TMnemo *m = !id.isNull() && Tree.FindMnemo(id) ? ListedMnemo(id) : nullptr;
+    TMnemo *m = MnemoNode(id) ? ListedMnemo(id) : nullptr;
     return m ? &m->Data().ParamList : nullptr;
 }
 

@@ -90,6 +90,7 @@ public:
     void Reset();
 
 private:
+    const TTreeNode *MnemoNode(const QUuid &id) const;
     TMnemo *ListedMnemo(const QUuid &id) const;
     QList<TTreeNode *> ShownMnemoNodes() const;
 

@@ -3,6 +3,7 @@
 #include "fulldisk.h"
 #include "messages.h"
 #include "qtgtest.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,31 +13,9 @@
 
 using namespace scopix;
 
-namespace {
-
-QString Work(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("SCOPIX_TEST_WORK") + QLatin1Char('/') + name;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using test::ReadFile;
+using test::Work;
+using test::WriteFile;
 
 TEST(NewProject, FilesAreMadeOnlyByCreateProjectFiles)
 {
