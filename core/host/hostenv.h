@@ -23,16 +23,6 @@
 class QObject;
 class QWidget;
 
-// The project's alarm colours, Windows colour integers.
-struct THostAlarmColors
-{
-    quint32 Normal = 0;
-    quint32 PMI = 0;
-    quint32 PMA = 0;
-    quint32 AMI = 0;
-    quint32 AMA = 0;
-};
-
 // One open dialog: filter in the "Caption|*.ext|..." form.
 struct THostOpenDialog
 {
@@ -48,10 +38,6 @@ public:
     virtual ~THostEnvironment() = default;
 
     // Shell state.
-    virtual bool AdjustMode() = 0;
-    virtual int PollingPeriod() = 0;
-    virtual int ControlTimeout() = 0;
-    virtual THostAlarmColors AlarmColors() = 0;
     virtual void *CriticalSection() = 0;
     // Sets RebootOnExit and closes the main window.
     virtual void RebootOnExit() = 0;
@@ -101,10 +87,6 @@ public:
 class TNullHostEnvironment : public THostEnvironment
 {
 public:
-    bool AdjustMode() override { return false; }
-    int PollingPeriod() override { return 1000; }
-    int ControlTimeout() override { return 5000; }
-    THostAlarmColors AlarmColors() override { return {}; }
     void *CriticalSection() override { return nullptr; }
     void RebootOnExit() override {}
     void PrintActiveMnemo() override {}

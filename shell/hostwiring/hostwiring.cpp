@@ -44,33 +44,6 @@ TMainFormHostEnvironment::TMainFormHostEnvironment(TMainForm &form) : m_form(&fo
 
 // ---- shell state and options ----
 
-bool TMainFormHostEnvironment::AdjustMode()
-{
-    return OpenProject().AdjustMode;
-}
-
-int TMainFormHostEnvironment::PollingPeriod()
-{
-    return ProjectOptions().PollingPeriod;
-}
-
-int TMainFormHostEnvironment::ControlTimeout()
-{
-    return ProjectOptions().ControlTimeOut * 1000;
-}
-
-THostAlarmColors TMainFormHostEnvironment::AlarmColors()
-{
-    const TProjectOptions &o = ProjectOptions();
-    THostAlarmColors c;
-    c.Normal = quint32(o.NormalColor);
-    c.PMI = quint32(o.PMIColor);
-    c.PMA = quint32(o.PMAColor);
-    c.AMI = quint32(o.AMIColor);
-    c.AMA = quint32(o.AMAColor);
-    return c;
-}
-
 void *TMainFormHostEnvironment::CriticalSection()
 {
     return Process().criticalSection;

@@ -20,10 +20,6 @@ class TMainFormHostEnvironment : public THostEnvironment
 public:
     explicit TMainFormHostEnvironment(TMainForm &form);
 
-    bool AdjustMode() override;
-    int PollingPeriod() override;
-    int ControlTimeout() override;
-    THostAlarmColors AlarmColors() override;
     void *CriticalSection() override;
     void RebootOnExit() override;
     void PrintActiveMnemo() override;

@@ -58,12 +58,27 @@ public:
     QString user = QStringLiteral("оператор");
 };
 
+// The open project as a test starts it: no project, run mode, the options as
+// made but for a polling period of 250 ms and a write time-out of 3 s.
+class FreshProject
+{
+public:
+    FreshProject() { reset(); }
+    ~FreshProject() { reset(); }
+
+private:
+    static void reset()
+    {
+        scopix::OpenProject().Reset();
+        scopix::OpenProject().Options = scopix::TProjectOptions();
+        scopix::OpenProject().Options.PollingPeriod = 250;
+        scopix::OpenProject().Options.ControlTimeOut = 3;
+    }
+};
+
 class FakeEnvironment : public TNullHostEnvironment
 {
 public:
-    bool AdjustMode() override { return adjust; }
-    int PollingPeriod() override { return pollingPeriod; }
-    int ControlTimeout() override { return 1234; }
     void NotifyExtensions(int code) override { notified.append(code); }
     bool HasAlarmProvider() override { return alarmProvider; }
     bool GetAlarm(const TPasspHead &head, TAlarmState &state) override
@@ -108,7 +123,6 @@ public:
     }
     void ClosePasspInfoWindow() override { infoWindow.append(QStringLiteral("close")); }
 
-    bool adjust = false;
     QList<int> notified;
     bool alarmProvider = false;
     QHash<int, TAlarmState> alarms;
@@ -127,7 +141,6 @@ public:
     bool writePumped = false;
     QString writeResult = QStringLiteral("OK");
     QDomDocument settings;
-    int pollingPeriod = 250;
     QStringList infoWindow;
 };
 
