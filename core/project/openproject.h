@@ -35,6 +35,7 @@ public:
     // Kept from one opening to the next: a key missing from the next project
     // keeps the value of the one before.
     TProjectOptions Options;
+    // Settings.xml of the open project, over the start-up's shared document.
     TViewSettings ViewSettings;
     // The whole tree of mnemos; the main window is its host while it lives.
     TProjectTreeModel Tree;
