@@ -99,8 +99,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
                   },
                   &scopix::OpenProject().LoadMark()});
     scopix::OpenProject().SetMnemos(m_mnemos.get());
+    m_tree.Reset();
     m_tree.SetHost(this);
-    m_viewSettings.SetDocument(Process().viewSettings);
+    m_viewSettings = TViewSettings(Process().viewSettings);
     resize(1024, 768);
 
     m_scrollBox = new QScrollArea(this);
@@ -157,6 +158,8 @@ TMainForm::~TMainForm()
         CloseProject(false);
     m_mnemos->clear();
     scopix::OpenProject().SetMnemos(nullptr);
+    m_tree.Reset();
+    m_viewSettings = TViewSettings();
     // Gone before the widget parts: it listens to the application's focus
     // changes, which the window's own teardown still sends.
     delete m_nav;

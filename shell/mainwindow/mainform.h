@@ -253,11 +253,12 @@ private:
     TProjectSubsystems &m_subs;
     TMnemoObjectFactory *m_factory;
     std::unique_ptr<TMnemoList> m_mnemos;
-    TProjectTreeModel m_tree;
+    // The open project's; the window is the tree's host while it lives.
+    TProjectTreeModel &m_tree = scopix::OpenProject().Tree;
     QPointer<TProjectTreeForm> m_treeForm;
     TMnemoNavigation *m_nav = nullptr;
     TZoomActions *m_zoom = nullptr;
-    TViewSettings m_viewSettings;
+    TViewSettings &m_viewSettings = scopix::OpenProject().ViewSettings;
     RecentProjects m_recent;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;

@@ -330,6 +330,26 @@ TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
     EXPECT_EQ(form->Recent().names(), QStringList{alpha});
 }
 
+TEST_F(MainFormTest, TheWindowLeavesTheProjectsTreeEmptyAndWithoutItsHost)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_EQ(&form->Tree(), &OpenProject().Tree);
+    QUuid listed;
+    for (const TTreeNode *n : OpenProject().Tree.WholeNodes())
+        if (n->IsMnemo())
+            listed = n->entry.ID;
+    ASSERT_FALSE(listed.isNull());
+    EXPECT_NE(OpenProject().MnemoName(listed), TOpenProject::NoSuchMnemo);
+
+    form.reset();
+    EXPECT_TRUE(OpenProject().Tree.IsEmpty());
+    EXPECT_EQ(OpenProject().MnemoName(listed), TOpenProject::NoSuchMnemo);
+    // A late mode switch must not reach the window that is gone.
+    OpenProject().Tree.SetAdjustMode(true);
+    OpenProject().Tree.SetAdjustMode(false);
+}
+
 TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
 {
     const QStringList after = {"UnloadExtensions", "ReleasePackages", "Journal",
