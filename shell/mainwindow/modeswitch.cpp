@@ -7,11 +7,13 @@
 
 #include "messages.h"
 #include "moderules.h"
+#include "multipropform.h"
 #include "navigation.h"
 #include "passpconfigwindow.h"
 #include "projectoptions.h"
 #include "projecttreeform.h"
 #include "settings.h"
+#include "sxcontrolhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,7 +160,11 @@ void TMainForm::CreateActions()
              [this](edit::TEditHost &h) { edit::MOPropActionExecute(h, m_objectUnderCursor); })},
         {{"MultiPropAction", "Редактор свойств", Keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}),
           "Редактор свойств|Редактирование свойств выбранных объектов одного типа", false},
-         notYet},
+         command([this](edit::TEditHost &h) {
+             T_SXControl *dialogs = HostControl();
+             multiprop::MultiPropActionExecute({&h, dialogs, dialogs, dialogs},
+                                               m_objectUnderCursor);
+         })},
         {{"ChangeMainPasspAction", "Изменить паспорт",
           Keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W)}),
           "Изменить основной паспорт выбранных объектов", false},
