@@ -199,8 +199,10 @@ TMultiPropForm::TMultiPropForm(const TMultiPropServices &services, QWidget *pare
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->resizeSection(0, 131);
-    m_grid->horizontalHeader()->resizeSection(1, 115);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The value column (115 at the window's first size) takes what is left:
+    // no sideways scrolling in a narrow window.
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_delegate = new TValueDelegate(*this);
@@ -229,6 +231,7 @@ TMultiPropForm::TMultiPropForm(const TMultiPropServices &services, QWidget *pare
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_apply);
     auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);
     lay->addWidget(m_grid, 1);
     lay->addLayout(buttons);
