@@ -53,7 +53,9 @@ private:
 
 // The window at screen point (x, y), moved onto the screen; true on OK.
 bool ShowMOGroupProps(TMOGroup &group, int x, int y, ISXPasspSel *passports);
-// The same at the group's top-left corner on the mnemo at its zoom.
+// The same at the group's top-left corner on the mnemo at its zoom. On true
+// the caller marks the mnemo changed without an undo step
+// (TUndoList::MarkUnrecordedChange), so that undo never clears the mark.
 bool ShowMOGroupPropsAtGroup(TMnemo &mnemo, TMOGroup &group, ISXPasspSel *passports);
 
 } // namespace scopix::multiprop

@@ -478,8 +478,6 @@ void ComputeCommonValue(TMultiProp &row, const TObjectList &objects)
             ReadValue(row, objects.at(i)->Control(), other);
             same = SameValue(row.Kind, first, other);
         }
-        if (row.Kind == KindUInt && qint32(first.UInt) < 0)
-            same = false;
         row.Value = first;
         row.Value.Undefined = !same;
     } catch (const TReadError &) {
