@@ -103,6 +103,10 @@ TEST_F(MultiPropTest, CommonValuesAreDefinedOnlyWhereAllAgree)
     }
     // A property the control does not have reads as kind 0.
     EXPECT_EQ(RowNamed(rows, "Missing").Kind, KindNone);
+    // Alone, a large unsigned value is shown as it is.
+    TMultiProp &mask = RowNamed(rows, "Mask");
+    ComputeCommonValue(mask, Objects({"A1"}));
+    EXPECT_EQ(ValueText(mask, nullptr), QStringLiteral("2147483648"));
 }
 
 TEST_F(MultiPropTest, EmptyPassportHeadStaysUndefinedAndFontsCompareWithSameFont)
