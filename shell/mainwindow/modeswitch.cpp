@@ -92,11 +92,8 @@ void TMainForm::CreateActions()
     service->addAction(m_adjustMode);
     service->addAction(m_projectTreeAction);
 
-    // The edit actions of adjust mode; their commands arrive with their own
-    // families, the selection enables them.
-    const auto notYet = [] {
-        // The command of this action is not built yet: it does nothing.
-    };
+    // The edit actions of adjust mode, one command family each; the selection
+    // enables them.
     struct Edit
     {
         TActionSpec spec;
