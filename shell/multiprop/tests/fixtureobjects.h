@@ -16,14 +16,17 @@
 #include "sxclasses.h"
 #include "sxhostnull.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace mptest {
@@ -360,6 +363,21 @@ struct Placed
     QString name;
     double left = 0, top = 0, width = 20, height = 10;
 };
+
+// Runs run, which shows a modal Form, and hands the open window to script;
+// a window script leaves open is cancelled.
+template <class Form>
+bool WithOpenDialog(const std::function<void(Form &)> &script, const std::function<bool()> &run)
+{
+    QTimer::singleShot(0, [script] {
+        auto *form = qobject_cast<Form *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        script(*form);
+        if (form->isVisible())
+            form->CancelBitBtnClick();
+    });
+    return run();
+}
 
 inline const QUuid MnemoID = sx::Guid("{3A000000-1111-4222-8333-444455556666}");
 

@@ -42,20 +42,6 @@ void ExpectSameFields(const TMOGroup &a, const TMOGroup &b)
     EXPECT_EQ(a.VisibleWhen, b.VisibleWhen);
 }
 
-// Runs the modal group window of run, handing it to script.
-bool WithOpenGroupForm(const std::function<void(TMOGroupPropForm &)> &script,
-                       const std::function<bool()> &run)
-{
-    QTimer::singleShot(0, [script] {
-        auto *form = qobject_cast<TMOGroupPropForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        script(*form);
-        if (form->isVisible())
-            form->CancelBitBtnClick();
-    });
-    return run();
-}
-
 class GroupFormTest : public ::testing::Test
 {
 protected:
@@ -132,7 +118,7 @@ TEST_F(GroupFormTest, CancelAfterAChoiceLeavesTheGroupAsItWas)
     group.Passp = TPasspHead();
     const TMOGroup before = group;
     dialogs.passp = Discrete;
-    EXPECT_FALSE(WithOpenGroupForm(
+    EXPECT_FALSE(WithOpenDialog<TMOGroupPropForm>(
         [](TMOGroupPropForm &f) {
             f.GroupNameEdit()->setText(QStringLiteral("Другое"));
             f.ConnectedCheckBox()->click();
@@ -147,7 +133,7 @@ TEST_F(GroupFormTest, AnUnknownVisibleWhenShowsTheFirstItemAndOkStoresIt)
 {
     TMOGroup group = BoundGroup();
     group.VisibleWhen = 7;
-    EXPECT_TRUE(WithOpenGroupForm(
+    EXPECT_TRUE(WithOpenDialog<TMOGroupPropForm>(
         [](TMOGroupPropForm &f) {
             EXPECT_EQ(f.VisibleWhenComboBox()->currentText(), QStringLiteral("единице"));
             QTest::mouseClick(f.OKBitBtn(), Qt::LeftButton);
@@ -168,7 +154,7 @@ TEST_F(GroupFormTest, TheWindowOpensWhereAskedAndComesBackOntoTheScreen)
                  {screen.bottomRight() - QPoint(5, 5), false}};
     for (const auto &c : cases) {
         QRect frame, client;
-        WithOpenGroupForm(
+        WithOpenDialog<TMOGroupPropForm>(
             [&](TMOGroupPropForm &f) {
                 frame = f.frameGeometry();
                 client = f.geometry();
@@ -189,7 +175,7 @@ TEST_F(MultiPropTest, GroupWindowOpensAtTheGroupsCornerOnTheZoomedMnemo)
     TMOGroup &group = *mnemo->Groups().append(std::move(g));
     mnemo->show();
     QPoint seen;
-    EXPECT_TRUE(WithOpenGroupForm(
+    EXPECT_TRUE(WithOpenDialog<TMOGroupPropForm>(
         [&](TMOGroupPropForm &f) {
             seen = f.pos();
             f.OKBitBtnClick(group);

@@ -61,19 +61,6 @@ QStringList MessageTexts()
     return out;
 }
 
-// Runs the modal dialog of run, handing the open editor to script.
-template <class Run> auto WithOpenForm(const std::function<void(TMultiPropForm &)> &script, Run run)
-{
-    QTimer::singleShot(0, [script] {
-        auto *form = qobject_cast<TMultiPropForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        script(*form);
-        if (form->isVisible())
-            form->CancelBitBtnClick();
-    });
-    return run();
-}
-
 } // namespace
 
 TEST_F(MultiPropTest, ClassItemsCountTheObjectsAndTheAllItemShowsSharedRows)
@@ -302,7 +289,7 @@ TEST_F(MultiPropTest, CancelDropsTheStepAndApplyThenCancelKeepsIt)
     for (const char *n : {"A1", "A2", "B1"})
         Fixture(n)->Count = 3;
 
-    EXPECT_FALSE(WithOpenForm(
+    EXPECT_FALSE(WithOpenDialog<TMultiPropForm>(
         [](TMultiPropForm &f) {
             f.ValueListEditorSetEditText(f.RowOf("Count"), QStringLiteral("9"));
             f.CancelBitBtnClick();
@@ -312,7 +299,7 @@ TEST_F(MultiPropTest, CancelDropsTheStepAndApplyThenCancelKeepsIt)
     EXPECT_EQ(Fixture("A1")->Count, 3);
 
     mnemo->SetModified(false);
-    EXPECT_TRUE(WithOpenForm(
+    EXPECT_TRUE(WithOpenDialog<TMultiPropForm>(
         [](TMultiPropForm &f) {
             f.ValueListEditorSetEditText(f.RowOf("Count"), QStringLiteral("9"));
             f.ValueListEditorSetEditText(f.RowOf("Left"), QStringLiteral("100"));
