@@ -9,11 +9,13 @@
 #include "messages.h"
 #include "moclasses.h"
 #include "moderules.h"
+#include "multipropform.h"
 #include "navigation.h"
 #include "passpconfigwindow.h"
 #include "projectoptions.h"
 #include "projecttreeform.h"
 #include "settings.h"
+#include "sxcontrolhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,11 +94,8 @@ void TMainForm::CreateActions()
     service->addAction(m_adjustMode);
     service->addAction(m_projectTreeAction);
 
-    // The edit actions of adjust mode; their commands arrive with their own
-    // families, the selection enables them.
-    const auto notYet = [] {
-        // The command of this action is not built yet: it does nothing.
-    };
+    // The edit actions of adjust mode, one command family each; the selection
+    // enables them.
     struct Edit
     {
         TActionSpec spec;
@@ -158,7 +157,11 @@ void TMainForm::CreateActions()
              [this](edit::TEditHost &h) { edit::MOPropActionExecute(h, m_objectUnderCursor); })},
         {{"MultiPropAction", "Редактор свойств", Keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}),
           "Редактор свойств|Редактирование свойств выбранных объектов одного типа", false},
-         notYet},
+         command([this](edit::TEditHost &h) {
+             T_SXControl *dialogs = HostControl();
+             multiprop::MultiPropActionExecute({&h, dialogs, dialogs, dialogs},
+                                               m_objectUnderCursor);
+         })},
         {{"ChangeMainPasspAction", "Изменить паспорт",
           Keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W)}),
           "Изменить основной паспорт выбранных объектов", false},

@@ -25,12 +25,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QRecursiveMutex>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -1044,6 +1046,42 @@ TEST_F(ModeTest, DoubleClickOnTheMnemoAloneOpensTheMnemoProperties)
     form->Select(a.Control());
     form->DesignerDblClick({15, 15});
     EXPECT_EQ(opened, 1); // the object's dialog instead
+}
+
+TEST_F(ModeTest, PropertyEditorOpensOnTheSelectionAndCancelRecordsNothing)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    TMOClassList &classes = WorkingMOClassList();
+    classes.AddClass(QUuid::createUuid(), nullptr, QStringLiteral("QWidget"),
+                     QStringLiteral("Проба"), {}, {}, {}, QStringLiteral("Probe.bpl"), true);
+    struct NoneListed : IMOProperties
+    {
+        int QueryInterface(const QUuid &, void **) override { return -1; }
+        void GetPublishedMOPropList(TMOPropList &) override {}
+        void GetStoredMOPropList(TMOPropList &) override {}
+        void AfterRestoreProperties(bool) override {}
+    } props;
+    a.Intf().Properties = &props;
+    b.Intf().Properties = &props;
+    form->Select(a.Control());
+    form->Select(b.Control());
+    EXPECT_TRUE(On("MultiPropAction"));
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("ObjectsTypeComboBox"));
+        ASSERT_NE(combo, nullptr);
+        items << combo->itemText(0);
+        dialog->close();
+    });
+    form->Actions()["MultiPropAction"].trigger();
+    classes.RemoveFrom(classes.Count() - 1);
+    EXPECT_EQ(items, QStringList(QStringLiteral("Проба (2)")));
+    EXPECT_TRUE(m->UndoList().isEmpty());
 }
 
 TEST_F(ModeTest, HotKeysFollowTheModeAndTheOption)
