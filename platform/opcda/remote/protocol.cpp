@@ -50,6 +50,18 @@ void WriteValue(WireWriter &w, const WireValue &v)
         w.u16(vt);
 }
 
+qint64 ValueBytes(const WireValue &v)
+{
+    const quint16 vt = v.vt;
+    if (IsSigned(vt) || IsUnsigned(vt) || vt == VT_R4 || vt == VT_R8 || vt == VT_DATE)
+        return 2 + 8;
+    if (vt == VT_BOOL)
+        return 2 + 1;
+    if (vt == VT_BSTR)
+        return 2 + 4 + 2 * qint64(v.value.toString().size());
+    return 2;
+}
+
 WireValue ReadValue(WireReader &r)
 {
     WireValue v;

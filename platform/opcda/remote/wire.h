@@ -5,7 +5,6 @@
 // receives as untrusted, and the client treats a broken daemon the same way.
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QString>
 #include <QUuid>
 
@@ -59,7 +58,6 @@ public:
 
 private:
     QByteArray m_data;
-    QDataStream m_out;
 };
 
 // Reads stop at the first fault (short data, over-limit count or length);
@@ -92,9 +90,10 @@ public:
 
 private:
     bool need(qint64 n);
+    template <typename T> T take();
     const QByteArray &m_data;
     WireLimits m_limits;
-    QDataStream m_in;
+    qsizetype m_pos = 0;
     bool m_ok = true;
 };
 
