@@ -440,6 +440,12 @@ private:
         QList<FILETIME> times;
         QList<HRESULT> errors;
         const FILETIME now = FileTimeNow();
+        const qsizetype most = qsizetype(m_items.size());
+        clients.reserve(most);
+        values.reserve(most);
+        qualities.reserve(most);
+        times.reserve(most);
+        errors.reserve(most);
         bool allGood = true;
         for (GroupItem &gi : m_items) {
             if (!gi.active)
