@@ -86,6 +86,8 @@ constexpr qint64 kNotificationHeaderBytes = 2 + 4 * 7;
 QByteArray EncodeItems(const DataNotification &n, qsizetype from, qsizetype to, quint32 maxChars)
 {
     WireWriter w;
+    // A numeric item's size: texts grow it further.
+    w.reserve(kNotificationHeaderBytes + (to - from) * (4 + 2 + 8 + 2 + 8 + 4));
     w.u16(quint16(n.kind)).u32(n.serverId).u32(n.serverGroup).u32(n.groupClientHandle);
     w.u32(n.transactionId);
     w.i32(n.masterQuality).i32(n.masterError).u32(quint32(to - from));

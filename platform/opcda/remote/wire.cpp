@@ -9,45 +9,59 @@ namespace scopix::opcda::remote {
 // Big-endian numbers as QDataStream writes them, texts as raw UTF-16 code
 // units; written and read in place, which a stream per field made slow for
 // the large notifications.
-namespace {
-template <typename T> void Put(QByteArray &data, T v)
-{
-    const T be = qToBigEndian(v);
-    data.append(reinterpret_cast<const char *>(&be), qsizetype(sizeof be));
-}
-} // namespace
-
 WireWriter::WireWriter() = default;
+
+char *WireWriter::grow(qsizetype n)
+{
+    if (m_size + n > m_data.size())
+        m_data.resize(qMax(m_size + n, qMax<qsizetype>(64, m_data.size() * 2)));
+    char *at = m_data.data() + m_size;
+    m_size += n;
+    return at;
+}
+
+template <typename T> WireWriter &WireWriter::put(T v)
+{
+    qToBigEndian(v, grow(qsizetype(sizeof v)));
+    return *this;
+}
+
+void WireWriter::reserve(qsizetype bytes)
+{
+    if (bytes > m_data.size())
+        m_data.resize(bytes);
+}
+
+QByteArray WireWriter::take()
+{
+    m_data.resize(m_size);
+    m_size = 0;
+    return std::move(m_data);
+}
 
 WireWriter &WireWriter::u8(quint8 v)
 {
-    m_data.append(char(v));
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u16(quint16 v)
 {
-    Put(m_data, v);
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u32(quint32 v)
 {
-    Put(m_data, v);
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::i32(qint32 v)
 {
-    Put(m_data, v);
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u64(quint64 v)
 {
-    Put(m_data, v);
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::i64(qint64 v)
 {
-    Put(m_data, v);
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::f32(float v)
 {
@@ -68,18 +82,19 @@ WireWriter &WireWriter::boolean(bool v)
 WireWriter &WireWriter::str(const QString &v)
 {
     u32(quint32(v.size()));
-    m_data.append(reinterpret_cast<const char *>(v.utf16()), v.size() * 2);
+    std::memcpy(grow(v.size() * 2), v.utf16(), std::size_t(v.size()) * 2);
     return *this;
 }
 WireWriter &WireWriter::bytes(const QByteArray &v)
 {
     u32(quint32(v.size()));
-    m_data.append(v);
+    std::memcpy(grow(v.size()), v.constData(), std::size_t(v.size()));
     return *this;
 }
 WireWriter &WireWriter::uuid(const QUuid &v)
 {
-    m_data.append(v.toRfc4122());
+    const QByteArray raw = v.toRfc4122();
+    std::memcpy(grow(16), raw.constData(), 16);
     return *this;
 }
 

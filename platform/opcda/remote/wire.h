@@ -54,10 +54,15 @@ public:
     WireWriter &str(const QString &v);
     WireWriter &bytes(const QByteArray &v);
     WireWriter &uuid(const QUuid &v);
-    QByteArray take() { return std::move(m_data); }
+    // Room for that many bytes in all, so that a large message grows once.
+    void reserve(qsizetype bytes);
+    QByteArray take();
 
 private:
-    QByteArray m_data;
+    char *grow(qsizetype n);
+    template <typename T> WireWriter &put(T v);
+    QByteArray m_data; // m_size bytes of it written
+    qsizetype m_size = 0;
 };
 
 // Reads stop at the first fault (short data, over-limit count or length);
