@@ -43,6 +43,41 @@ TEST(Wire, RoundTripOfEveryField)
     EXPECT_TRUE(r.atEnd());
 }
 
+// The layout a daemon or client of another build reads: numbers big-endian,
+// texts as their count and UTF-16 code units in the host's order.
+TEST(Wire, BytesOnTheWireKeepTheirLayout)
+{
+    WireWriter w;
+    w.u8(7)
+        .u16(0xBEEF)
+        .u32(0xC0040007u)
+        .i32(-5)
+        .u64(0x0123456789ABCDEFull)
+        .i64(-9)
+        .f32(1.5f)
+        .f64(-0.25)
+        .boolean(true)
+        .str(QStringLiteral("Aя"))
+        .bytes(QByteArray("\x00\x01", 2))
+        .uuid(QUuid(QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}")));
+    const char16_t text[] = u"Aя";
+    const QByteArray expected = QByteArray::fromHex("07"
+                                                    "BEEF"
+                                                    "C0040007"
+                                                    "FFFFFFFB"
+                                                    "0123456789ABCDEF"
+                                                    "FFFFFFFFFFFFFFF7"
+                                                    "3FC00000"
+                                                    "BFD0000000000000"
+                                                    "01"
+                                                    "00000002") +
+                                QByteArray(reinterpret_cast<const char *>(text), 4) +
+                                QByteArray::fromHex("00000002"
+                                                    "0001"
+                                                    "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(w.take().toHex(), expected.toHex());
+}
+
 // Hostile frames: each must fail the reader without allocating what it claims.
 TEST(Wire, RejectsOverLimitAndShortData)
 {
