@@ -12,6 +12,26 @@ namespace {
 bool g_opacityAvailable = true;
 std::function<TDialogTransparency()> g_transparencySource;
 
+class TransparencyOnShow : public QObject
+{
+public:
+    explicit TransparencyOnShow(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            ApplyDialogTransparency(m_dialog);
+        return false;
+    }
+
+private:
+    QWidget *m_dialog;
+};
+
 // Moves its dialog while the left button, pressed on the dialog's own
 // surface, is held. Presses that a control ignores reach the dialog too, so
 // panels and labels count as free surface; buttons and edits do not.
@@ -122,6 +142,12 @@ void ApplyDialogTransparency(QWidget *Dialog)
     const TDialogTransparency t =
         g_transparencySource ? g_transparencySource() : TDialogTransparency{};
     DialogTransparencyHook(Dialog, t.AlphaBlend, t.Value);
+}
+
+void ApplyDialogTransparencyOnShow(QWidget *Dialog)
+{
+    if (Dialog)
+        new TransparencyOnShow(Dialog);
 }
 } // namespace sx
 
