@@ -12,13 +12,23 @@ namespace {
 bool g_opacityAvailable = true;
 std::function<TDialogTransparency()> g_transparencySource;
 
-class TransparencyOnShow : public QObject
+// A behaviour of one dialog, living as long as the dialog.
+class DialogFilter : public QObject
 {
 public:
-    explicit TransparencyOnShow(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
+    explicit DialogFilter(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
     {
         dialog->installEventFilter(this);
     }
+
+protected:
+    QWidget *m_dialog;
+};
+
+class TransparencyOnShow : public DialogFilter
+{
+public:
+    using DialogFilter::DialogFilter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -27,21 +37,15 @@ protected:
             ApplyDialogTransparency(m_dialog);
         return false;
     }
-
-private:
-    QWidget *m_dialog;
 };
 
 // Moves its dialog while the left button, pressed on the dialog's own
 // surface, is held. Presses that a control ignores reach the dialog too, so
 // panels and labels count as free surface; buttons and edits do not.
-class FreePointDragger : public QObject
+class FreePointDragger : public DialogFilter
 {
 public:
-    explicit FreePointDragger(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
-    {
-        dialog->installEventFilter(this);
-    }
+    using DialogFilter::DialogFilter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -76,7 +80,6 @@ protected:
     }
 
 private:
-    QWidget *m_dialog;
     bool m_dragging = false;
     QPoint m_grab;
 };
