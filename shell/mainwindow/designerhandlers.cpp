@@ -6,6 +6,7 @@
 #include "statuspanels.h"
 
 #include "edithost.h"
+#include "groupframehandles.h"
 
 #include "moclasses.h"
 #include "movebounds.h"
@@ -39,6 +40,15 @@ void TMainForm::CreateDesigner()
     d.OnControlHint = [this](QWidget *c) { return DesignerControlHint(c); };
     d.OnKeyDown = [this](int &key, Qt::KeyboardModifiers m) { DesignerKeyDown(key, m); };
     d.OnDblClick = [this](const QPoint &p) { DesignerDblClick(p); };
+}
+
+void TMainForm::CreateGroupFrame()
+{
+    m_groupFrame = new edit::TGroupFrame(*m_editHost, m_scrollBox->viewport());
+    // The handles live in the client area, which does not scroll with the mnemo.
+    for (QScrollBar *bar : {m_scrollBox->horizontalScrollBar(), m_scrollBox->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateGroupFrame(); });
+    UpdateGroupFrame();
 }
 
 QList<QWidget *> TMainForm::SelectedObjects() const
@@ -257,20 +267,22 @@ void TMainForm::RefreshObjectsTreePositions()
 
 bool TMainForm::GroupFrameDragging() const
 {
-    // The group frame is not built yet: it is never dragged.
-    return false;
+    return m_groupFrame && m_groupFrame->Dragging();
 }
 
 void TMainForm::CancelGroupFrameDrag()
 {
-    // The group frame is not built yet.
+    if (m_groupFrame)
+        m_groupFrame->HandleMouseUp(true);
 }
 
 void TMainForm::ResizeGroupFrame(int dx, int dy)
 {
-    // The group frame's resize is not built yet.
-    Q_UNUSED(dx);
-    Q_UNUSED(dy);
+    if (dx != 0)
+        edit::ResizeGroupWidth(*m_editHost, dx, false, true);
+    if (dy != 0)
+        edit::ResizeGroupHeight(*m_editHost, dy, false, true);
+    m_actions->updateActions();
 }
 
 void TMainForm::ShowObjectPropertyDialog(TMnemoItem &item, const QPoint &screen)
