@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -337,6 +338,32 @@ TEST_F(FrameTest, ExtensionWindowDockedIntoTheBottomSite)
     delete window;
     form->OneSecondTimerTimer();
     EXPECT_EQ(site.State().PanelHeight(), 0);
+}
+
+TEST_F(FrameTest, TopSitePinsItsWindowsWhileLocked)
+{
+    ISXDockSite &top = form->TopDock();
+    QToolBar bar;
+    EXPECT_FALSE(top.DockWindow(&bar));
+    auto *window = new QWidget;
+    window->setWindowTitle("Журнал");
+    ASSERT_TRUE(top.DockWindow(window));
+    EXPECT_FALSE(top.DockWindow(window));
+    auto *dock = qobject_cast<QDockWidget *>(window->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(form->dockWidgetArea(dock), Qt::TopDockWidgetArea);
+    EXPECT_EQ(dock->windowTitle(), "Журнал");
+
+    ProjectOptions().LockBottomDock = true;
+    form->Frame().TopDock->ApplyLock();
+    EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_FALSE(top.UndockWindow(window));
+    ProjectOptions().LockBottomDock = false;
+    form->Frame().TopDock->ApplyLock();
+    EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetMovable);
+    ASSERT_TRUE(top.UndockWindow(window));
+    EXPECT_TRUE(window->isWindow());
+    delete window;
 }
 
 TEST_F(FrameTest, FixedHeightShowsTheButtonsAndHidesTheSplitter)
