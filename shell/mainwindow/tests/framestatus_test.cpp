@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -338,6 +339,35 @@ TEST_F(FrameTest, ExtensionWindowDockedIntoTheBottomSite)
     delete window;
     form->OneSecondTimerTimer();
     EXPECT_EQ(site.State().PanelHeight(), 0);
+}
+
+// A tab dragged off the tab bar takes its window out, unless the site is locked.
+TEST_F(FrameTest, DraggingATabOffTheBarUndocksUnlessLocked)
+{
+    TBottomDockSite &site = form->BottomDock();
+    form->resize(800, 600);
+    form->show();
+    auto *window = new QWidget;
+    window->setWindowTitle("Тренды");
+    ASSERT_TRUE(site.DockWindow(window));
+    QTabBar *tabs = site.PageControl()->tabBar();
+    const auto dragOff = [&] {
+        const QPoint from = tabs->tabRect(0).center();
+        const QPoint to = from - QPoint(0, 200);
+        QTest::mousePress(tabs, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(tabs->mapToGlobal(to)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(tabs, &move);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, to);
+    };
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        site.State().SetUp({false, 62, 400, locked});
+        dragOff();
+        EXPECT_EQ(site.DockedWindows().contains(window), locked);
+        EXPECT_EQ(window->isWindow(), !locked);
+    }
+    delete window;
 }
 
 TEST_F(FrameTest, TopSitePinsItsWindowsWhileLocked)
