@@ -12,16 +12,40 @@ namespace {
 bool g_opacityAvailable = true;
 std::function<TDialogTransparency()> g_transparencySource;
 
-// Moves its dialog while the left button, pressed on the dialog's own
-// surface, is held. Presses that a control ignores reach the dialog too, so
-// panels and labels count as free surface; buttons and edits do not.
-class FreePointDragger : public QObject
+// A behaviour of one dialog, living as long as the dialog.
+class DialogFilter : public QObject
 {
 public:
-    explicit FreePointDragger(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
+    explicit DialogFilter(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
     {
         dialog->installEventFilter(this);
     }
+
+protected:
+    QWidget *m_dialog;
+};
+
+class TransparencyOnShow : public DialogFilter
+{
+public:
+    using DialogFilter::DialogFilter;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            ApplyDialogTransparency(m_dialog);
+        return false;
+    }
+};
+
+// Moves its dialog while the left button, pressed on the dialog's own
+// surface, is held. Presses that a control ignores reach the dialog too, so
+// panels and labels count as free surface; buttons and edits do not.
+class FreePointDragger : public DialogFilter
+{
+public:
+    using DialogFilter::DialogFilter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -56,7 +80,6 @@ protected:
     }
 
 private:
-    QWidget *m_dialog;
     bool m_dragging = false;
     QPoint m_grab;
 };
@@ -122,6 +145,12 @@ void ApplyDialogTransparency(QWidget *Dialog)
     const TDialogTransparency t =
         g_transparencySource ? g_transparencySource() : TDialogTransparency{};
     DialogTransparencyHook(Dialog, t.AlphaBlend, t.Value);
+}
+
+void ApplyDialogTransparencyOnShow(QWidget *Dialog)
+{
+    if (Dialog)
+        new TransparencyOnShow(Dialog);
 }
 } // namespace sx
 

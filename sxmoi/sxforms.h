@@ -45,6 +45,9 @@ struct TDialogTransparency
 SXMOI_EXPORT void SetDialogTransparencySource(std::function<TDialogTransparency()> Source);
 // DialogTransparencyHook with the option the source gives now.
 SXMOI_EXPORT void ApplyDialogTransparency(QWidget *Dialog);
+// Dialog takes the option anew each time it is shown (the shared dialogs,
+// made once and shown many times). Lives as long as Dialog.
+SXMOI_EXPORT void ApplyDialogTransparencyOnShow(QWidget *Dialog);
 } // namespace sx
 
 // Lets Dialog be dragged with the left mouse button by any point of its

@@ -358,13 +358,30 @@ public:
     SX_INTF_END(ISXEvents)
 };
 
+// One of the main window's dock sites, where extension packages dock their
+// windows. Not queried by GUID: handed out by ISXDockSites only.
+class ISXDockSite
+{
+public:
+    virtual ~ISXDockSite() = default;
+    // Takes Window in as a page captioned with its window title; false when
+    // the site refuses it (one of the main window's tool bars, or already here).
+    virtual bool DockWindow(QWidget *Window) = 0;
+    // Gives Window back as a window of its own; false while the site is
+    // locked or when Window is not docked here.
+    virtual bool UndockWindow(QWidget *Window) = 0;
+    // The widget the site is drawn in.
+    virtual QWidget *SiteWidget() = 0;
+};
+
 // 23
 class ISXDockSites : public IInterface
 {
 public:
     SX_GUIDS(sx::Guid("{175B1422-D20D-48E0-BF2B-4E772BD02F98}"))
-    virtual QWidget *GetBottomDockSite() = 0;
-    virtual QWidget *GetTopDockSite() = 0;
+    // nullptr while the main window has no such site.
+    virtual ISXDockSite *GetBottomDockSite() = 0;
+    virtual ISXDockSite *GetTopDockSite() = 0;
     SX_INTF_END(ISXDockSites)
 };
 

@@ -242,11 +242,19 @@ public:
     int AddEventToAnalogControlGroupUsr(const QString &, const QString &) override { return {}; }
 };
 
+class NullDockSite : public ISXDockSite
+{
+public:
+    bool DockWindow(QWidget *) override { return {}; }
+    bool UndockWindow(QWidget *) override { return {}; }
+    QWidget *SiteWidget() override { return {}; }
+};
+
 class NullDockSites : public ISXDockSites
 {
 public:
-    QWidget *GetBottomDockSite() override { return {}; }
-    QWidget *GetTopDockSite() override { return {}; }
+    ISXDockSite *GetBottomDockSite() override { return {}; }
+    ISXDockSite *GetTopDockSite() override { return {}; }
 };
 
 class NullPasspWrite : public ISXPasspWrite

@@ -7,6 +7,7 @@
 #include "registry.h"
 #include "registrykey.h"
 #include "settings.h"
+#include "sxforms.h"
 #include "sysservices.h"
 
 #include <QApplication>
@@ -292,6 +293,9 @@ void CreateSharedObjects()
     p.pictureOpenDialog = new QFileDialog(nullptr, QString(), QString(), PictureFilter());
     p.pictureOpenDialog->setFileMode(QFileDialog::ExistingFile);
     p.pictureOpenDialog->setOption(QFileDialog::ReadOnly);
+    for (QWidget *d : std::initializer_list<QWidget *>{p.colorDialog, p.fontDialog, p.openDialog,
+                                                       p.pictureOpenDialog})
+        sx::ApplyDialogTransparencyOnShow(d);
     p.viewSettings = new QDomDocument;
     sx::RegisterScopixCursors();
     p.mnemoHistory.clear();

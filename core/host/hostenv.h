@@ -22,6 +22,7 @@
 
 class QObject;
 class QWidget;
+class ISXDockSite;
 
 // One open dialog: filter in the "Caption|*.ext|..." form.
 struct THostOpenDialog
@@ -42,8 +43,8 @@ public:
     // Sets RebootOnExit and closes the main window.
     virtual void RebootOnExit() = 0;
     virtual void PrintActiveMnemo() = 0;
-    virtual QWidget *BottomDockSite() = 0;
-    virtual QWidget *TopDockSite() = 0;
+    virtual ISXDockSite *BottomDockSite() = 0;
+    virtual ISXDockSite *TopDockSite() = 0;
     // The project's view-settings document; nullptr when none is open.
     virtual QDomDocument *ViewSettings() = 0;
     virtual int LocalStationID() = 0;
@@ -90,8 +91,8 @@ public:
     void *CriticalSection() override { return nullptr; }
     void RebootOnExit() override {}
     void PrintActiveMnemo() override {}
-    QWidget *BottomDockSite() override { return nullptr; }
-    QWidget *TopDockSite() override { return nullptr; }
+    ISXDockSite *BottomDockSite() override { return nullptr; }
+    ISXDockSite *TopDockSite() override { return nullptr; }
     QDomDocument *ViewSettings() override { return nullptr; }
     int LocalStationID() override { return 0; }
     void FillStationList(QStringList &) override {}

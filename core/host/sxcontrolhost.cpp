@@ -653,11 +653,11 @@ bool T_SXControl::FloatFormHasTaskbarButton()
 {
     return Settings().PopUpFormHasTaskbarButton;
 }
-QWidget *T_SXControl::GetBottomDockSite()
+ISXDockSite *T_SXControl::GetBottomDockSite()
 {
     return m_env->BottomDockSite();
 }
-QWidget *T_SXControl::GetTopDockSite()
+ISXDockSite *T_SXControl::GetTopDockSite()
 {
     return m_env->TopDockSite();
 }

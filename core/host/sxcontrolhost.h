@@ -207,8 +207,8 @@ public:
     int AddEventToDisControlGroupUsr(const QString &Text, const QString &User) override;
     int AddEventToAnalogControlGroupUsr(const QString &Text, const QString &User) override;
     // ISXDockSites
-    QWidget *GetBottomDockSite() override;
-    QWidget *GetTopDockSite() override;
+    ISXDockSite *GetBottomDockSite() override;
+    ISXDockSite *GetTopDockSite() override;
     // ISXPasspWrite
     bool WritePassport(PPassp Passp, QString &ErrText) override;
     bool WritePasspWOPM(PPassp Passp, QString &ErrText) override;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -68,7 +69,13 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
             m_env.Factory->BeginLoad();
     };
     m_doc.loadObject = [this](const QDomElement &c, int index) { loadObject(c, index); };
-    m_doc.showStatus = [this](const QString &text) { shell().ShowStatus(text); };
+    // Loading's progress is short information; saving's stays the status text.
+    m_doc.showStatus = [this](const QString &text) {
+        if (m_fileLoading)
+            shell().ShowStatusInfo(text);
+        else
+            shell().ShowStatus(text);
+    };
     m_doc.stackingOrder = [this] { return stackingOrder(); };
     m_doc.onRemoving = [this](TMnemoItem &item) { m_polling.RemoveSubscriber(&item); };
     const QString folder = mnxml::EntryIgnoringCase(
@@ -314,6 +321,7 @@ bool TMnemo::ShowMnemo(bool hidden)
                 } mark{m_env.LoadMark, m_env.LoadMark ? m_env.LoadMark->Mnemo : nullptr};
                 if (mark.mark)
                     mark.mark->Mnemo = this;
+                const QScopedValueRollback<bool> loading(m_fileLoading, true);
                 read = m_doc.Load();
             }
 #ifdef __GLIBC__
@@ -371,6 +379,7 @@ bool TMnemo::ShowMnemo(bool hidden)
             }
         }
         sh.ShowStatus(QString());
+        sh.ShowStatusInfo(QString());
         modeGlyph();
         if (!sh.AdjustMode()) {
             m_polling.Start();
@@ -700,7 +709,7 @@ void TMnemo::SetPlaybackTime(TDateTime time)
 bool TMnemo::LoadBackground()
 {
     TMnemoShell &sh = shell();
-    sh.ShowStatus(QStringLiteral("фон..."));
+    sh.ShowStatusInfo(QStringLiteral("фон..."));
     bool ok = true;
     try {
         m_picture = QImage();
@@ -727,7 +736,7 @@ bool TMnemo::LoadBackground()
         m_picture = QImage();
         ok = false;
     }
-    sh.ShowStatus(QString());
+    sh.ShowStatusInfo(QString());
     return ok;
 }
 
@@ -812,7 +821,7 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
     QPointF centre;
     if (current) {
         m_paintSuspended = true;
-        sh.ShowStatus(QStringLiteral("масшт"));
+        sh.ShowStatusInfo(QStringLiteral("масшт"));
         const double from = old > 0 ? old : 1;
         const QPoint scroll =
             box ? QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value())
@@ -854,7 +863,7 @@ void TMnemo::ZoomAt(int x, int y, bool noUpperLimit, double scale)
     }
 
     if (current) {
-        sh.ShowStatus(percent());
+        sh.ShowStatusInfo(percent());
         holdBackOffScreen();
         show();
         // The panel follows the mnemo: shown and focused once the mnemo is.

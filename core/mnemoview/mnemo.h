@@ -189,6 +189,7 @@ private:
     QImage m_picture;
     QImage m_backBuffer;
     bool m_paintSuspended = false;
+    bool m_fileLoading = false;
     bool m_printing = false;
     QTimer m_trimMemory;
     std::vector<QPointer<QWidget>> m_watchedAncestors;

@@ -108,6 +108,8 @@ public:
     virtual QScrollArea *ScrollBox() const = 0;
 
     virtual void ShowStatus(const QString &text) = 0;
+    // Short progress texts of loading and zoom, beside the status text.
+    virtual void ShowStatusInfo(const QString &text) = 0;
     virtual void ShowModeGlyph(ModeGlyph glyph) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
@@ -150,6 +152,7 @@ public:
     bool IsCurrent(const TMnemo *) const override { return false; }
     QScrollArea *ScrollBox() const override { return nullptr; }
     void ShowStatus(const QString &) override {}
+    void ShowStatusInfo(const QString &) override {}
     void ShowModeGlyph(ModeGlyph) override {}
     void BeginBusy() override {}
     void EndBusy() override {}

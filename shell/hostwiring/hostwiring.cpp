@@ -1,6 +1,7 @@
 #include "hostwiring.h"
 
 #include "autoloadedbpl.h"
+#include "docksites.h"
 #include "formpasspinfo.h"
 #include "formpasspsel.h"
 #include "mainform.h"
@@ -83,23 +84,23 @@ void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
         m_form->RunAction([tree = m_form->TreeForm(), id] { tree->TryShowMnemo(id); });
 }
 
+// ---- dock sites ----
+
+ISXDockSite *TMainFormHostEnvironment::BottomDockSite()
+{
+    return m_form ? &m_form->BottomDock() : nullptr;
+}
+
+ISXDockSite *TMainFormHostEnvironment::TopDockSite()
+{
+    return m_form ? &m_form->TopDock() : nullptr;
+}
+
 // ---- calls whose part of the program is not built yet ----
 
 void TMainFormHostEnvironment::PrintActiveMnemo()
 {
     // Printing is not built yet.
-}
-
-QWidget *TMainFormHostEnvironment::BottomDockSite()
-{
-    // The main window's dock sites are not built yet.
-    return nullptr;
-}
-
-QWidget *TMainFormHostEnvironment::TopDockSite()
-{
-    // The main window's dock sites are not built yet.
-    return nullptr;
 }
 
 bool TMainFormHostEnvironment::SelectMnemo(QUuid &id)

@@ -23,8 +23,8 @@ public:
     void *CriticalSection() override;
     void RebootOnExit() override;
     void PrintActiveMnemo() override;
-    QWidget *BottomDockSite() override;
-    QWidget *TopDockSite() override;
+    ISXDockSite *BottomDockSite() override;
+    ISXDockSite *TopDockSite() override;
     QDomDocument *ViewSettings() override;
     int LocalStationID() override;
     void FillStationList(QStringList &list) override;

@@ -3,6 +3,7 @@
 // saving the mnemo.
 
 #include "mainform.h"
+#include "statuspanels.h"
 
 #include "edithost.h"
 #include "groupframehandles.h"
@@ -39,9 +40,6 @@ void TMainForm::CreateDesigner()
     d.OnControlHint = [this](QWidget *c) { return DesignerControlHint(c); };
     d.OnKeyDown = [this](int &key, Qt::KeyboardModifiers m) { DesignerKeyDown(key, m); };
     d.OnDblClick = [this](const QPoint &p) { DesignerDblClick(p); };
-    // The count of selected objects: status panel 2.
-    m_selectionCount = new QLabel(this);
-    statusBar()->addPermanentWidget(m_selectionCount);
 }
 
 void TMainForm::CreateGroupFrame()
@@ -98,7 +96,8 @@ void TMainForm::DesignerChangeSelection()
             const TMnemoItem *item = m ? m->ObjectByControl(w) : nullptr;
             return item ? &item->Intf() : nullptr;
         });
-    m_selectionCount->setText(a.Count > 0 ? QString::number(a.Count) : QString());
+    // Status panel 2, without the blank of the short information.
+    StatusPanels().SetInfo(a.Count > 0 ? QString::number(a.Count) : QString());
     TActionTable &t = *m_actions;
     for (const char *name : {"DeleteAction", "CutAction", "CopyAction", "BringToFrontAction",
                              "SendToBackAction", "AlignAction"})

@@ -5,6 +5,7 @@
 #include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
+#include "framestatus.h"
 #include "groupframehandles.h"
 #include "insertactions.h"
 #include "localenames.h"
@@ -114,12 +115,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_mnemoHost = new QWidget;
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
-    setCentralWidget(m_scrollBox);
-    // Panel 0 holds the mode glyph; a label with its text until the glyph images exist.
-    m_modeGlyph = new QLabel(this);
-    statusBar()->addWidget(m_modeGlyph);
-    m_statusLabel = new QLabel(this);
-    statusBar()->addWidget(m_statusLabel, 1);
+    CreateFrame();
 
     m_editHost = std::make_unique<TMainEditHost>(*this);
     CreateActions();
@@ -195,8 +191,9 @@ void TMainForm::RegisterNavigationActions()
     };
     m_nav = new TMnemoNavigation(*this, make);
     m_zoom = new TZoomActions(make, *m_scrollBox, [] { return scopix::OpenProject().Current; });
-    // Until the magnifier tool bar exists the scale label sits in the status bar.
-    statusBar()->addPermanentWidget(m_zoom->CurrentScaleLabel());
+    // Its place is the magnifier tool bar, not the status bar's fixed panels.
+    m_zoom->CurrentScaleLabel()->setParent(this);
+    m_zoom->CurrentScaleLabel()->hide();
     m_scrollBox->installEventFilter(this);
 }
 
@@ -228,12 +225,12 @@ const TTreeNode *TMainForm::CurrentTreeNode() const
 
 QString TMainForm::StatusText() const
 {
-    return m_statusLabel->text();
+    return StatusPanels().Text();
 }
 
 void TMainForm::ShowStatusText(const QString &text)
 {
-    m_statusLabel->setText(text);
+    StatusPanels().SetText(text);
     // Every mnemo load adds its lines; only a tail is kept.
     constexpr qsizetype StatusLogTail = 1000;
     m_statusLog.append(text);
@@ -281,21 +278,23 @@ void TMainForm::ShowModeGlyph(ModeGlyph glyph)
 
 QString TMainForm::ModeGlyphText() const
 {
-    return m_modeGlyph->text();
+    return StatusPanels().ModeGlyphMeaning();
 }
 
 QString TMainForm::SelectionCountText() const
 {
-    return m_selectionCount->text();
+    return StatusPanels().Info();
 }
 
 void TMainForm::BeginBusy()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    StatusPanels().BeginBusy();
 }
 
 void TMainForm::EndBusy()
 {
+    StatusPanels().EndBusy();
     QApplication::restoreOverrideCursor();
 }
 
@@ -454,7 +453,8 @@ void TMainForm::RebuildTree()
 void TMainForm::ApplyOptionsToWindow()
 {
     const TProjectOptions &o = ProjectOptions();
-    statusBar()->setVisible(o.StatusBarVisible);
+    SetStatusBarVisible(o.StatusBarVisible);
+    SetUpBottomDock();
     if (o.FullScreen)
         setWindowState(windowState() | Qt::WindowFullScreen);
 }
@@ -589,7 +589,7 @@ bool TMainForm::OpenProject(const QString &file)
     bool result = true;
     bool refused = false;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BeginBusy(); // the hourglass and panel 2's gauge
         m_opening = true;
         scopix::OpenProject().Name = file.isEmpty() ? QString() : GetProjectName(file);
         scopix::OpenProject().FileName = file;
@@ -657,16 +657,17 @@ bool TMainForm::OpenProject(const QString &file)
             }
         } catch (...) {
             m_opening = false; // also after a failure: actions must work again
-            statusBar()->clearMessage();
-            QApplication::restoreOverrideCursor();
+            EndBusy();
+            OneSecondTimerTimer();
             throw;
         }
         if (m_projectOpen) {
             ShowModeGlyph(scopix::OpenProject().AdjustMode ? ModeGlyph::Adjust : ModeGlyph::Run);
-            m_statusLabel->clear();
+            StatusPanels().SetText(QString());
         }
         m_opening = false;
-        QApplication::restoreOverrideCursor();
+        EndBusy();
+        OneSecondTimerTimer();
         if (refused)
             return false;
 
@@ -744,7 +745,7 @@ bool TMainForm::CloseProject(bool askToSave)
     ShowModeGlyph(ModeGlyph::Busy);
     ShowStatusText(QStringLiteral("Закрытие проекта '") + scopix::OpenProject().Name +
                    QStringLiteral("'..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BeginBusy();
     setUpdatesEnabled(false);
 
     // Every step is tried, whatever failed before: a project half closed would
@@ -808,8 +809,9 @@ bool TMainForm::CloseProject(bool askToSave)
     step([&] { m_subs.DoneHooks(); });
 
     setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
+    EndBusy();
     m_closing = false;
+    OneSecondTimerTimer();
     m_actions->updateActions();
     if (!failures.isEmpty())
         ShowError(QStringLiteral("Ошибка при закрытии проекта: ") +

@@ -19,11 +19,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+class ISXDockSite;
 class QAction;
-class QLabel;
 class QScrollArea;
 
 namespace scopix {
@@ -31,6 +32,9 @@ namespace scopix {
 class Registry;
 class TMainFormExtensions;
 class TMnemoNavigation;
+class TBottomDockSite;
+class TStatusPanels;
+struct TFrameParts;
 class TZoomActions;
 
 // Process-wide shell state, main thread only. The open project's file, names
@@ -190,12 +194,25 @@ public:
     TGetAlarmFunc AlarmRoutine() const override;
     TDateTime PlaybackTime() const override;
 
-    // The mode glyph's stand-in in the status bar.
+    // The meaning of the mode glyph in status panel 0.
     QString ModeGlyphText() const;
     // Status panel 2: the count of selected objects.
     QString SelectionCountText() const;
 
     void ShowStatusText(const QString &text);
+    // Status panel 2: " " + text.
+    void ShowStatusInfo(const QString &text) override;
+
+    // The frame: status panels, dock sites, one-second timer, transparency.
+    TStatusPanels &StatusPanels() const;
+    TBottomDockSite &BottomDock() const;
+    ISXDockSite &TopDock() const;
+    TFrameParts &Frame() const;
+    void ArrangeBottomDock();
+    void OneSecondTimerTimer();
+    // The status bar, and the date and time panel in its place while hidden.
+    void SetStatusBarVisible(bool visible);
+    void ApplyTransparency(bool alphaBlend, std::uint8_t value);
 
     // TProjectTreeShell: every call answered here.
     bool CheckRight(const QString &right) override;
@@ -239,6 +256,10 @@ private:
     // The navigation and zoom commands, registered in the action table.
     void RegisterNavigationActions();
     void CreateActions();
+    void CreateFrame();
+    void SetUpBottomDock();
+    // The windows of the floating tool bars, for the transparency.
+    QList<QWidget *> FloatingToolBarWindows() const;
     void CreateDesigner();
     // PasteAction and the pop-up's paste item: enabled with object text to paste.
     void PasteActionUpdate();
@@ -272,9 +293,7 @@ private:
     RecentProjects m_recent;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
-    QLabel *m_statusLabel;
-    QLabel *m_modeGlyph;
-    QLabel *m_selectionCount = nullptr;
+    std::unique_ptr<TFrameParts> m_frame;
     QStringList m_statusLog;
     QTimer m_startTimer;
     QTimer m_alarmTimer;

@@ -2,6 +2,7 @@
 // parts of the window that follow the mode.
 
 #include "mainform.h"
+#include "statuspanels.h"
 
 #include "edithost.h"
 #include "insertactions.h"
@@ -263,25 +264,25 @@ void TMainForm::RebuildInsertMenus()
 
 void TMainForm::SetModeGlyph(int imageIndex)
 {
-    // A label with the image's meaning until the hot image list exists.
     m_modeGlyphIndex = imageIndex;
+    QString meaning;
     switch (imageIndex) {
     case 2:
-        m_modeGlyph->setText(QStringLiteral("Занят"));
+        meaning = QStringLiteral("Занят");
         break;
     case 3:
-        m_modeGlyph->setText(QStringLiteral("Рабочий режим"));
+        meaning = QStringLiteral("Рабочий режим");
         break;
     case 5:
-        m_modeGlyph->setText(QStringLiteral("Ошибка"));
+        meaning = QStringLiteral("Ошибка");
         break;
     case 6:
-        m_modeGlyph->setText(QStringLiteral("Режим настройки"));
+        meaning = QStringLiteral("Режим настройки");
         break;
     default:
-        m_modeGlyph->clear();
+        break;
     }
-    m_modeGlyph->repaint();
+    StatusPanels().SetModeGlyph(imageIndex, meaning, scopix::OpenProject().AdjustMode);
 }
 
 void TMainForm::ApplyHotKeys(bool adjust)

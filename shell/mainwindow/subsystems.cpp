@@ -39,6 +39,11 @@ QString TProgramSubsystems::UserName()
     return RightsGetUserName();
 }
 
+void TProgramSubsystems::SetupUserDialog()
+{
+    RightsSetupDialog();
+}
+
 bool TProgramSubsystems::RegisterEventGroups(const QString &projectFile)
 {
     if (!JournalInit(projectFile, Process().criticalSection))

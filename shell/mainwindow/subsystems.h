@@ -22,6 +22,8 @@ public:
                             std::function<void(const QString &name)> userChanged) = 0;
     virtual bool CheckRight(const QString &right) = 0;
     virtual QString UserName() = 0;
+    // The rights hook's user dialog.
+    virtual void SetupUserDialog() = 0;
     // Event journal and its six groups; false when the journal cannot start.
     virtual bool RegisterEventGroups(const QString &projectFile) = 0;
     virtual void Journal(const QString &group, const QString &text, const QString &user) = 0;
@@ -61,6 +63,7 @@ public:
     bool InitRights(const QString &, std::function<void(const QString &)>) override { return true; }
     bool CheckRight(const QString &) override { return true; }
     QString UserName() override { return QString(); }
+    void SetupUserDialog() override {}
     bool RegisterEventGroups(const QString &) override { return true; }
     void Journal(const QString &, const QString &, const QString &) override {}
     int LoadPassports(const QString &) override { return 1; }
@@ -88,6 +91,7 @@ public:
                     std::function<void(const QString &name)> userChanged) override;
     bool CheckRight(const QString &right) override;
     QString UserName() override;
+    void SetupUserDialog() override;
     bool RegisterEventGroups(const QString &projectFile) override;
     void Journal(const QString &group, const QString &text, const QString &user) override;
     int LoadPassports(const QString &folder) override;

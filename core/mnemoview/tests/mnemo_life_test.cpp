@@ -421,6 +421,29 @@ TEST_F(MnemoLife, ShowingAgainDoesNotReloadAndRestoresStoredZoom)
     EXPECT_EQ(m.LoadAge(), 1);
 }
 
+// Loading's progress is short information beside the status text; the
+// status text itself tells what is loading, and saving keeps its progress there.
+TEST_F(MnemoLife, LoadProgressIsShortInformationSaveProgressTheStatusText)
+{
+    world->shell.adjust = true;
+    TMnemo &m = Shown({{QStringLiteral("A")}, {QStringLiteral("B")}});
+    const QStringList &info = world->shell.infos;
+    EXPECT_TRUE(info.contains(QStringLiteral("XML...")));
+    EXPECT_TRUE(info.contains(QStringLiteral("0")));
+    EXPECT_TRUE(info.contains(QStringLiteral("фон...")));
+    EXPECT_EQ(info.last(), QString()); // cleared when shown
+    EXPECT_FALSE(world->shell.statuses.contains(QStringLiteral("XML...")));
+    EXPECT_TRUE(world->shell.statuses.first().startsWith(
+        QStringLiteral("Подождите, идёт загрузка мнемосхемы \"")));
+
+    world->shell.statuses.clear();
+    world->shell.infos.clear();
+    m.SetModified(true);
+    ASSERT_TRUE(m.SaveMnemo());
+    EXPECT_TRUE(world->shell.statuses.contains(QStringLiteral("XML...")));
+    EXPECT_FALSE(world->shell.infos.contains(QStringLiteral("XML...")));
+}
+
 TEST_F(MnemoLife, UnreadableMnemoStaysHiddenWithItsErrors)
 {
     mnemo = world->MakeMnemo(MnemoID); // no file written

@@ -176,7 +176,7 @@ TEST_F(MnemoView, FitRescalesPanelAndObjectsAndLabels)
     m.ZoomAt(10, 10, false, 0);
     EXPECT_DOUBLE_EQ(m.Scale(), 1.25);
     EXPECT_EQ(world->shell.scaleLabels.last(), QStringLiteral("125%"));
-    EXPECT_EQ(world->shell.statuses.last(), QStringLiteral("125%"));
+    EXPECT_EQ(world->shell.infos.last(), QStringLiteral("125%"));
     EXPECT_EQ(m.size(), QSize(1000, 750));
     EXPECT_EQ(m.grab().size(), QSize(1000, 750));
     EXPECT_EQ(Shown(m, {990, 740}), qRgb(0, 0, 0));

@@ -290,6 +290,7 @@ public:
     const TMnemo *current = nullptr;
     QScrollArea *box = nullptr;
     QStringList statuses;
+    QStringList infos; // short information beside the status text
     QStringList scaleLabels;
     QStringList loadErrorsShown;
     QDomDocument settings;
@@ -305,6 +306,7 @@ public:
     bool IsCurrent(const TMnemo *m) const override { return m == current; }
     QScrollArea *ScrollBox() const override { return box; }
     void ShowStatus(const QString &t) override { statuses << t; }
+    void ShowStatusInfo(const QString &t) override { infos << t; }
     void ShowScaleLabel(const QString &t) override { scaleLabels << t; }
     void Select(QWidget *) override { ++selected; }
     void ClearSelection() override { selected = 0; }

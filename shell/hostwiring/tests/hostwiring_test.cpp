@@ -3,6 +3,7 @@
 // program, the load errors of a mnemo being read, a write into a local
 // passport, and PhaseHist registering against the real host.
 
+#include "docksites.h"
 #include "hostwiring.h"
 #include "testsupport.h"
 
@@ -415,6 +416,37 @@ TEST_F(HostWiring, SelectionAndInformationWindowsThroughTheHost)
     ASSERT_NE(OpenPasspInfoForm(), nullptr);
     static_cast<TMnemoShell &>(*form).ClosePasspInfoWindow();
     EXPECT_EQ(OpenPasspInfoForm(), nullptr);
+}
+
+// An extension package's window docked through the host: the bottom site
+// opens for it, keeps it while locked and collapses when it leaves.
+TEST_F(HostWiring, ExtensionWindowDocksThroughTheHostService)
+{
+    ISXDockSite *bottom = service<ISXDockSites>()->GetBottomDockSite();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(service<ISXDockSites>()->GetTopDockSite(), nullptr);
+    EXPECT_EQ(bottom->SiteWidget(), &form->BottomDock());
+    form->resize(900, 700);
+    form->show();
+
+    auto *window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Окно расширения"));
+    ASSERT_TRUE(bottom->DockWindow(window));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(form->BottomDock().Panel()->height(), Settings().BottomDockSiteHeight);
+    form->OneSecondTimerTimer();
+    EXPECT_EQ(form->BottomDock().Panel()->height(), Settings().BottomDockSiteHeight);
+
+    ProjectOptions().LockBottomDock = true;
+    form->BottomDock().State().SetUp({false, 62, 400, true});
+    EXPECT_FALSE(bottom->UndockWindow(window));
+    EXPECT_FALSE(window->isWindow());
+    form->BottomDock().State().SetUp({false, 62, 400, false});
+    ProjectOptions().LockBottomDock = false;
+    ASSERT_TRUE(bottom->UndockWindow(window));
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(form->BottomDock().Panel()->height(), 0);
+    delete window;
 }
 
 TEST_F(HostWiring, PhaseHistRegistersAgainstTheRealHost)
