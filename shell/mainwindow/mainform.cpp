@@ -5,6 +5,7 @@
 #include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
+#include "frame.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
@@ -110,7 +111,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_mnemoHost = new QWidget;
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
-    setCentralWidget(m_scrollBox);
+    m_frame = new TMainFrame(*this, registry, m_scrollBox);
     // Panel 0 holds the mode glyph; a label with its text until the glyph images exist.
     m_modeGlyph = new QLabel(this);
     statusBar()->addWidget(m_modeGlyph);
@@ -121,6 +122,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     CreateActions();
     CreateDesigner();
     RegisterNavigationActions();
+    m_frame->CreateActions();
     SetTreeForm(new TProjectTreeForm(m_tree, this));
 
     // Made here until the menu tree exists; the packages fill them.
@@ -187,8 +189,6 @@ void TMainForm::RegisterNavigationActions()
     };
     m_nav = new TMnemoNavigation(*this, make);
     m_zoom = new TZoomActions(make, *m_scrollBox, [] { return scopix::OpenProject().Current; });
-    // Until the magnifier tool bar exists the scale label sits in the status bar.
-    statusBar()->addPermanentWidget(m_zoom->CurrentScaleLabel());
     m_scrollBox->installEventFilter(this);
 }
 
@@ -198,9 +198,10 @@ void TMainForm::ProjectTreeActionExecute()
         return;
     const bool visible = !m_treeForm->ProjectTreeVisible();
     m_treeForm->SetProjectTreeVisible(visible);
-    if (!visible)
-        m_treeForm->StorePlacement(); // floating: there is no docking here
+    if (!visible && !m_treeForm->Docked())
+        m_treeForm->StorePlacement();
     m_treeForm->setVisible(visible);
+    m_frame->ShowRightPanel(visible);
 }
 
 void TMainForm::UpdateProjectTreeAction()
@@ -442,10 +443,7 @@ void TMainForm::RebuildTree()
 
 void TMainForm::ApplyOptionsToWindow()
 {
-    const TProjectOptions &o = ProjectOptions();
-    statusBar()->setVisible(o.StatusBarVisible);
-    if (o.FullScreen)
-        setWindowState(windowState() | Qt::WindowFullScreen);
+    m_frame->ApplyProjectOptions();
 }
 
 void TMainForm::HistoryReset()
@@ -835,6 +833,8 @@ void TMainForm::ShowStartMnemo()
 void TMainForm::StartTimerTimer()
 {
     m_startTimer.stop();
+    if (Settings().DockProjectTree)
+        m_frame->DockProjectTree(true);
     TShellState &st = ShellState();
     QString file;
     try {
@@ -1073,11 +1073,18 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     WriteLog(QStringLiteral("Завершение работы..."));
+    m_frame->FormClose();
     CloseProject(false);
     RemoveRecent(m_recent, GetDefaultProject(m_registry));
     SaveRecentProjects(m_registry, m_recent);
     if (ShellState().RebootOnExit)
         SystemServices().RebootSystem(); // failures are not reported
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_frame->FormShow();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

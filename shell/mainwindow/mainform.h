@@ -30,6 +30,7 @@ namespace scopix {
 
 class Registry;
 class TMainFormExtensions;
+class TMainFrame;
 class TMnemoNavigation;
 class TZoomActions;
 
@@ -87,6 +88,8 @@ public:
     // Asks the alarm provider for all alarms every 60 s.
     QTimer &AlarmTimer() { return m_alarmTimer; }
     TMainFormExtensions &Extensions() const { return *m_extensions; }
+    // Tool bars, placement, full screen, the docked tree's panel.
+    TMainFrame &Frame() const { return *m_frame; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -199,6 +202,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -264,6 +268,7 @@ private:
     QMenu *m_plugInsItem = nullptr;
     QMenu *m_adjustPlugInsItem = nullptr;
     std::unique_ptr<TMainFormExtensions> m_extensions;
+    TMainFrame *m_frame = nullptr;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,
         *m_exit;
     TActionTable *m_actions;

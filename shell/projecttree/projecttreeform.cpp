@@ -169,7 +169,32 @@ TProjectTreeForm::~TProjectTreeForm()
     if (!m_registry)
         return;
     WriteProjectTreeVisible(*m_registry, m_projectTreeVisible);
-    StorePlacement(); // the window is never docked here
+    if (!m_docked) // docked, the floating placement stays as stored
+        StorePlacement();
+}
+
+void TProjectTreeForm::Dock(bool docked, QWidget *rightPanel, QWidget *mainWindow)
+{
+    if (!m_docked)
+        m_floatingFlags = windowFlags();
+    m_docked = docked;
+    rightPanel->hide();
+    hide();
+    rightPanel->setFixedWidth(Settings().DockProjectTreeWidth);
+    if (docked) {
+        setParent(rightPanel, Qt::Widget);
+        rightPanel->layout()->addWidget(this);
+    } else {
+        setParent(mainWindow, m_floatingFlags);
+        if (m_registry)
+            restoreGeometry(ReadProjectTreePlacement(*m_registry));
+    }
+    show();
+    if (docked) {
+        rightPanel->show();
+        if (!m_projectTreeVisible)
+            rightPanel->setFixedWidth(0);
+    }
 }
 
 void TProjectTreeForm::FormCreate(Registry &registry)

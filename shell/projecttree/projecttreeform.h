@@ -92,6 +92,10 @@ public:
     void SetProjectTreeVisible(bool visible) { m_projectTreeVisible = visible; }
     // Stores the placement; nothing before FormCreate.
     void StorePlacement();
+    // Into the main window's right panel, borderless, or back to a tool
+    // window of its own. The objects and palette windows are not built yet.
+    void Dock(bool docked, QWidget *rightPanel, QWidget *mainWindow);
+    bool Docked() const { return m_docked; }
 
     TProjectTreeModel &Model() const { return m_model; }
     QTreeWidget *TreeView() const { return m_tree; }
@@ -173,6 +177,8 @@ private:
     bool m_filling = false;
     Registry *m_registry = nullptr;
     bool m_projectTreeVisible = true;
+    bool m_docked = false;
+    Qt::WindowFlags m_floatingFlags;
     // Where the press was in the frame, while dragged without the window manager.
     std::optional<QPoint> m_dragOffset;
 };
