@@ -89,6 +89,8 @@ TMainFrame::TMainFrame(TMainForm &form, Registry &registry, QScrollArea *scrollB
     layout->addWidget(m_rightPanel);
     form.setCentralWidget(m_bkPanel);
     form.setMinimumSize(600, 200);
+    // No tool-bar menu of Qt's own: the bars follow the project's options.
+    form.setContextMenuPolicy(Qt::NoContextMenu);
 
     m_docking = new TToolBarDocking(form);
     m_docking->onFormCreated = [](TQZToolDockForm *f) {
@@ -258,14 +260,24 @@ void TMainFrame::UpdateVisibilityAction(const QString &name)
 void TMainFrame::ApplyProjectOptions()
 {
     const TProjectOptions &o = ProjectOptions();
+    showBarsByOptions();
+    m_form.statusBar()->setVisible(o.StatusBarVisible);
+    UpdateVisibilityAction(QStringLiteral("StatusBarAction"));
+    // The window follows the project's option; entering saves no placement.
+    if (o.FullScreen != m_form.windowState().testFlag(Qt::WindowFullScreen))
+        setFullScreen(o.FullScreen, false);
+    updateScreenModeAction();
+}
+
+void TMainFrame::showBarsByOptions()
+{
+    const TProjectOptions &o = ProjectOptions();
     for (const TBarToggle &t : Toggles) {
         // The adjust bar is the mode's (ApplyFrameRules).
         if (t.Option != &TProjectOptions::AdjustToolBarVisible)
             ToolBar(QString::fromLatin1(t.Bar))->setVisible(o.*(t.Option));
         UpdateVisibilityAction(QString::fromLatin1(t.Action));
     }
-    m_form.statusBar()->setVisible(o.StatusBarVisible);
-    UpdateVisibilityAction(QStringLiteral("StatusBarAction"));
     QToolBar *playback = ToolBar(QStringLiteral("PlaybackToolBar"));
     playback->setVisible(o.PlaybackToolBarVisible && !o.DisablePlayback);
     if (QAction *a = m_form.Actions().Find(QStringLiteral("PlaybackToolbarAction"))) {
@@ -273,10 +285,6 @@ void TMainFrame::ApplyProjectOptions()
         a->setEnabled(!o.DisablePlayback);
         a->setVisible(!o.DisablePlayback);
     }
-    // The window follows the project's option; entering saves no placement.
-    if (o.FullScreen != m_form.windowState().testFlag(Qt::WindowFullScreen))
-        setFullScreen(o.FullScreen, false);
-    updateScreenModeAction();
 }
 
 void TMainFrame::FormShow()
@@ -285,6 +293,9 @@ void TMainFrame::FormShow()
         return;
     m_placementRead = true;
     m_docking->ReadPlacement(m_registry);
+    // Here the project's options came first: they show the bars again.
+    showBarsByOptions();
+    m_form.ApplyFrameRules();
 }
 
 void TMainFrame::FormClose()

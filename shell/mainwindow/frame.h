@@ -68,6 +68,7 @@ public:
     void ShowRightPanel(bool treeShown);
 
 private:
+    void showBarsByOptions();
     void setFullScreen(bool on, bool savePlacement);
     void updateScreenModeAction();
     void mirrorMainMenu();

@@ -436,6 +436,34 @@ TEST_F(FrameTest, FullScreenSavesOnEnteringAndNothingAtClose)
     EXPECT_TRUE(StoredShowCmd().ok());
 }
 
+struct StoredBars : FrameTest
+{
+    void BeforeCreate() override
+    {
+        ASSERT_TRUE(
+            WriteToolBarPlacement(*registry, "MainToolBar", {true, QRect(-50, -20, 200, 50)}));
+        ASSERT_TRUE(
+            WriteToolBarPlacement(*registry, "AdjustToolBar", {false, QRect(0, 0, 100, 26)}));
+    }
+};
+
+// The project's options are read before the first show here: a bar floated
+// by the stored placement still shows as they say.
+TEST_F(StoredBars, FirstShowFloatsTheBarsTheOptionsKeepThemShown)
+{
+    QToolBar *main = Frame().ToolBar("MainToolBar");
+    TQZToolDockForm *floating = Frame().Docking().FloatingForm(main);
+    ASSERT_TRUE(floating);
+    EXPECT_EQ(Frame().FloatingToolBarForms(), QList<TQZToolDockForm *>{floating});
+    EXPECT_EQ(floating->pos(), QPoint(0, 0));
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_TRUE(Action("MainToolBarAction").isChecked());
+    EXPECT_TRUE(Frame().ToolBar("AdjustToolBar")->isHidden()); // run mode
+
+    Action("MainToolBarAction").trigger();
+    EXPECT_FALSE(floating->isVisible());
+}
+
 struct DockedTree : FrameTest
 {
     void BeforeCreate() override
