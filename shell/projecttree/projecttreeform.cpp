@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace scopix {
 
@@ -178,6 +179,8 @@ void TProjectTreeForm::Dock(bool docked, QWidget *rightPanel, QWidget *mainWindo
     if (!m_docked)
         m_floatingFlags = windowFlags();
     m_docked = docked;
+    m_rightPanel = rightPanel;
+    m_mainWindow = mainWindow;
     rightPanel->hide();
     hide();
     rightPanel->setFixedWidth(Settings().DockProjectTreeWidth);
@@ -223,6 +226,12 @@ void TProjectTreeForm::FormCreate(Registry &registry)
 
 void TProjectTreeForm::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_docked) {
+        // Docked, it is dragged out of the right panel as a whole.
+        m_undockFrom = event->position().toPoint();
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !isWindow()) {
         QWidget::mousePressEvent(event);
         return;
@@ -247,6 +256,15 @@ void TProjectTreeForm::mouseMoveEvent(QMouseEvent *event)
 void TProjectTreeForm::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragOffset.reset();
+    const std::optional<QPoint> from = std::exchange(m_undockFrom, std::nullopt);
+    const QPoint at = event->globalPosition().toPoint();
+    if (from && m_docked && m_rightPanel && m_mainWindow &&
+        !QRect(m_rightPanel->mapToGlobal(QPoint(0, 0)), m_rightPanel->size()).contains(at)) {
+        Dock(false, m_rightPanel, m_mainWindow);
+        move(at - *from);
+        event->accept();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

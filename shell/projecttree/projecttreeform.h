@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -179,6 +180,9 @@ private:
     bool m_projectTreeVisible = true;
     bool m_docked = false;
     Qt::WindowFlags m_floatingFlags;
+    QPointer<QWidget> m_rightPanel, m_mainWindow;
+    // Where a docked tree was taken, while it is dragged out.
+    std::optional<QPoint> m_undockFrom;
     // Where the press was in the frame, while dragged without the window manager.
     std::optional<QPoint> m_dragOffset;
 };

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -490,6 +491,26 @@ TEST_F(DockedTree, StartDocksTheTreeIntoTheRightPanel)
 
     Frame().DockProjectTree(false);
     EXPECT_TRUE(tree->isWindow());
+    EXPECT_FALSE(Frame().RightPanel()->isVisible());
+}
+
+TEST_F(DockedTree, DraggedOutOfTheRightPanelItFloats)
+{
+    form->showNormal();
+    TProjectTreeForm *tree = form->TreeForm();
+    ASSERT_TRUE(tree->Docked());
+    const QPoint free(tree->width() - 5, 5); // beside the tabs
+    // Released inside the panel: it stays.
+    QTest::mousePress(tree, Qt::LeftButton, {}, free);
+    QTest::mouseRelease(tree, Qt::LeftButton, {}, free + QPoint(-2, 20));
+    EXPECT_TRUE(tree->Docked());
+    QTest::mousePress(tree, Qt::LeftButton, {}, free);
+    const QPoint outside(-200, 40);
+    const QPoint global = tree->mapToGlobal(outside);
+    QTest::mouseRelease(tree, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(tree->Docked());
+    EXPECT_TRUE(tree->isWindow());
+    EXPECT_EQ(tree->pos(), global - free);
     EXPECT_FALSE(Frame().RightPanel()->isVisible());
 }
 
