@@ -5,24 +5,56 @@
 #include "toolbarplacement.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace scopix {
+
+namespace {
+
+// The handle a docked bar shows, to take the floating window by; its mouse
+// events go on to the window.
+class TGrip : public QWidget
+{
+public:
+    explicit TGrip(QWidget *parent) : QWidget(parent)
+    {
+        setFixedWidth(style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, this));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QStyleOption opt;
+        opt.initFrom(this);
+        opt.state |= QStyle::State_Horizontal;
+        style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &opt, &p, this);
+    }
+};
+
+} // namespace
 
 TQZToolDockForm::TQZToolDockForm(QToolBar *bar, QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_bar(bar)
 {
     setObjectName(bar->objectName() + QStringLiteral("DockForm"));
     setWindowTitle(bar->windowTitle());
-    auto *layout = new QVBoxLayout(this);
-    // A margin of free surface to take the window by.
-    layout->setContentsMargins(4, 4, 4, 4);
+    auto *layout = new QHBoxLayout(this);
+    // A margin of free surface, and the grip, to take the window by.
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new TGrip(this));
     bar->setParent(this);
     bar->setOrientation(Qt::Horizontal);
     layout->addWidget(bar);
