@@ -1,8 +1,9 @@
 #pragma once
 
 // What the host-services object needs of the rest of the program beyond the
-// open project (which it reads directly): the mnemos and the project tree, the shell's dialogs and
-// windows, the extension packages and the OPC write. The shell hands the host one object derived
+// open project (which it reads directly, mnemos and tree included): the
+// shell's dialogs, windows and navigation, the extension packages and the OPC
+// write. The shell hands the host one object derived
 // from this class and answers every call; tests use TNullHostEnvironment.
 
 #include "passprecords.h"
@@ -22,16 +23,6 @@
 class QObject;
 class QWidget;
 
-// The project's alarm colours, Windows colour integers.
-struct THostAlarmColors
-{
-    quint32 Normal = 0;
-    quint32 PMI = 0;
-    quint32 PMA = 0;
-    quint32 AMI = 0;
-    quint32 AMA = 0;
-};
-
 // One open dialog: filter in the "Caption|*.ext|..." form.
 struct THostOpenDialog
 {
@@ -47,10 +38,6 @@ public:
     virtual ~THostEnvironment() = default;
 
     // Shell state.
-    virtual bool AdjustMode() = 0;
-    virtual int PollingPeriod() = 0;
-    virtual int ControlTimeout() = 0;
-    virtual THostAlarmColors AlarmColors() = 0;
     virtual void *CriticalSection() = 0;
     // Sets RebootOnExit and closes the main window.
     virtual void RebootOnExit() = 0;
@@ -62,19 +49,9 @@ public:
     virtual int LocalStationID() = 0;
     virtual void FillStationList(QStringList &) = 0;
 
-    // Mnemos (the project tree's lookups).
+    // Mnemo windows and navigation.
     virtual bool SelectMnemo(QUuid &) = 0;
-    virtual QString MnemoName(const QUuid &) = 0;
-    virtual QString MnemoComments(const QUuid &) = 0;
-    virtual QString FullMnemoName(const QUuid &) = 0;
-    virtual bool MnemoExists(const QUuid &) = 0;
-    virtual bool IsMnemoVisible(const QUuid &) = 0;
     virtual void TryShowMnemo(const QUuid &) = 0;
-    virtual QUuid PrevMnemo(const QUuid &) = 0;
-    virtual QUuid NextMnemo(const QUuid &) = 0;
-    // Owned by the mnemo; nullptr when the mnemo is not in the list.
-    virtual TParamAddrList *MnParamAddrList(const QUuid &) = 0;
-    virtual bool IsPopUpMnemo(const QUuid &) = 0;
     virtual void ClosePopUpMnemo(const QUuid &) = 0;
     virtual void CloseAllPopUpMnemosExcept(const QUuid &) = 0;
 
@@ -110,10 +87,6 @@ public:
 class TNullHostEnvironment : public THostEnvironment
 {
 public:
-    bool AdjustMode() override { return false; }
-    int PollingPeriod() override { return 1000; }
-    int ControlTimeout() override { return 5000; }
-    THostAlarmColors AlarmColors() override { return {}; }
     void *CriticalSection() override { return nullptr; }
     void RebootOnExit() override {}
     void PrintActiveMnemo() override {}
@@ -123,16 +96,7 @@ public:
     int LocalStationID() override { return 0; }
     void FillStationList(QStringList &) override {}
     bool SelectMnemo(QUuid &) override { return false; }
-    QString MnemoName(const QUuid &) override { return QString(); }
-    QString MnemoComments(const QUuid &) override { return QString(); }
-    QString FullMnemoName(const QUuid &) override { return QString(); }
-    bool MnemoExists(const QUuid &) override { return false; }
-    bool IsMnemoVisible(const QUuid &) override { return false; }
     void TryShowMnemo(const QUuid &) override {}
-    QUuid PrevMnemo(const QUuid &) override { return QUuid(); }
-    QUuid NextMnemo(const QUuid &) override { return QUuid(); }
-    TParamAddrList *MnParamAddrList(const QUuid &) override { return nullptr; }
-    bool IsPopUpMnemo(const QUuid &) override { return false; }
     void ClosePopUpMnemo(const QUuid &) override {}
     void CloseAllPopUpMnemosExcept(const QUuid &) override {}
     bool RunColorDialog(quint32 &) override { return false; }

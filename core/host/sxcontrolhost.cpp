@@ -130,11 +130,11 @@ void T_SXControl::freeRecords()
 
 PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
 {
-    if (m_env->AdjustMode())
+    if (OpenProject().AdjustMode)
         return nullptr;
     try {
         if (m_pollHandle < 0) {
-            const int handle = CreatePollingGroup(m_env->PollingPeriod(), 0, nullptr,
+            const int handle = CreatePollingGroup(OpenProject().Options.PollingPeriod, 0, nullptr,
                                                   [this](quintptr) { m_newData = true; });
             if (handle < 0)
                 return nullptr;
@@ -150,7 +150,7 @@ PPassp T_SXControl::AddPasspToGroup(const TPasspHead &Head)
 
 bool T_SXControl::GetPasspState(const TPassp *P, TPassp &Passp)
 {
-    if (m_env->AdjustMode() || !P || !m_records.Contains(P))
+    if (OpenProject().AdjustMode || !P || !m_records.Contains(P))
         return false;
     Passp = *P;
     return true;
@@ -161,7 +161,7 @@ void T_SXControl::PollTimerTick()
     if (!m_newData)
         return;
     m_newData = false;
-    if (m_env->AdjustMode())
+    if (OpenProject().AdjustMode)
         return;
     try {
         m_env->NotifyExtensions(7);
@@ -171,7 +171,7 @@ void T_SXControl::PollTimerTick()
 
 void T_SXControl::ModeChanged()
 {
-    if (m_env->AdjustMode()) {
+    if (OpenProject().AdjustMode) {
         m_pollTimer.stop();
         if (m_pollHandle >= 0) {
             StopPollingGroup(m_pollHandle);
@@ -190,7 +190,7 @@ void T_SXControl::PollPeriodChanged()
     if (m_pollHandle < 0)
         return;
     try {
-        SetPollingGroupInterval(m_pollHandle, m_env->PollingPeriod());
+        SetPollingGroupInterval(m_pollHandle, OpenProject().Options.PollingPeriod);
         RefreshGroupStub(m_pollHandle);
     } catch (...) {
     }
@@ -240,7 +240,7 @@ bool T_SXControl::DoWritePassport(PPassp Passp, QString &ErrText, bool Pump, boo
     if (Pump)
         pump = [] { QCoreApplication::processEvents(); };
     try {
-        ErrText = m_env->WritePasspValue(*Passp, m_env->ControlTimeout(), pump);
+        ErrText = m_env->WritePasspValue(*Passp, OpenProject().Options.ControlTimeOut * 1000, pump);
     } catch (...) {
         ErrText = QStringLiteral("03h - Ошибка записи !");
     }
@@ -410,7 +410,7 @@ std::uint8_t T_SXControl::GetPasspValueType(const TPasspHead &Head)
 
 void T_SXControl::ShowPasspInfo(const TPasspHead *Head, int X, int Y)
 {
-    if (!Head || (!m_env->AdjustMode() && Settings().HidePasspInfoForm))
+    if (!Head || (!OpenProject().AdjustMode && Settings().HidePasspInfoForm))
         return;
     m_env->ClosePasspInfoWindow();
     m_env->ShowPasspInfoWindow(*Head, X, Y);
@@ -527,15 +527,15 @@ bool T_SXControl::SelectMnemo(QUuid &ID)
 
 void T_SXControl::GetMnemoName(const QUuid &ID, QString &Name)
 {
-    Name = m_env->MnemoName(ID);
+    Name = OpenProject().MnemoName(ID);
 }
 void T_SXControl::GetMnemoComments(const QUuid &ID, QString &Text)
 {
-    Text = m_env->MnemoComments(ID);
+    Text = OpenProject().MnemoComments(ID);
 }
 bool T_SXControl::MnemoExists(const QUuid &ID)
 {
-    return m_env->MnemoExists(ID);
+    return OpenProject().MnemoExists(ID);
 }
 
 void T_SXControl::ParentMnemoID(QWidget *Control, QUuid &ID)
@@ -550,11 +550,11 @@ void T_SXControl::GoToMnemo(const QUuid &ID)
 }
 void T_SXControl::GetPrevMnemo(const QUuid &ID, QUuid &PrevID)
 {
-    PrevID = m_env->PrevMnemo(ID);
+    PrevID = OpenProject().PrevMnemo(ID);
 }
 void T_SXControl::GetNextMnemo(const QUuid &ID, QUuid &NextID)
 {
-    NextID = m_env->NextMnemo(ID);
+    NextID = OpenProject().NextMnemo(ID);
 }
 
 void T_SXControl::GetCurrentMnemoID(QUuid &ID)
@@ -564,12 +564,12 @@ void T_SXControl::GetCurrentMnemoID(QUuid &ID)
 
 TParamAddrList *T_SXControl::GetMnParamAddrList(const QUuid &ID)
 {
-    return m_env->MnParamAddrList(ID);
+    return OpenProject().MnParamAddrList(ID);
 }
 
 bool T_SXControl::IsPopUpMnemo(const QUuid &ID)
 {
-    return m_env->IsPopUpMnemo(ID);
+    return OpenProject().IsPopUpMnemo(ID);
 }
 void T_SXControl::ClosePopUpMnemo(const QUuid &ID)
 {
@@ -581,11 +581,11 @@ void T_SXControl::CloseAllPopUpMnemosExcept(const QUuid &ID)
 }
 void T_SXControl::GetFullMnemoName(const QUuid &ID, QString &Name)
 {
-    Name = m_env->FullMnemoName(ID);
+    Name = OpenProject().FullMnemoName(ID);
 }
 bool T_SXControl::IsMnemoVisible(const QUuid &ID)
 {
-    return m_env->IsMnemoVisible(ID);
+    return OpenProject().IsMnemoVisible(ID);
 }
 
 bool T_SXControl::IsMnemoLoading(QWidget *Control)
@@ -624,18 +624,18 @@ void T_SXControl::GetProjectFolder(QString &Folder)
 
 TColor T_SXControl::GetAlarmColor(std::uint8_t Status)
 {
-    const THostAlarmColors c = m_env->AlarmColors();
+    const TProjectOptions &o = OpenProject().Options;
     switch (Status) {
     case 1:
-        return c.PMI;
+        return TColor(o.PMIColor);
     case 2:
-        return c.PMA;
+        return TColor(o.PMAColor);
     case 3:
-        return c.AMI;
+        return TColor(o.AMIColor);
     case 4:
-        return c.AMA;
+        return TColor(o.AMAColor);
     default:
-        return c.Normal; // also for codes without a colour of their own
+        return TColor(o.NormalColor); // also for codes without a colour of their own
     }
 }
 
@@ -707,7 +707,7 @@ void T_SXControl::FillStationList(QStringList &List)
 }
 bool T_SXControl::IsAdjustMode()
 {
-    return m_env->AdjustMode();
+    return OpenProject().AdjustMode;
 }
 void *T_SXControl::GetIBCriticalSecton()
 {
@@ -897,7 +897,7 @@ bool T_SXControl::IsMnemoAlarming(const QUuid &ID)
 {
     if (PlaybackMode() || !m_env->HasAlarmProvider())
         return false;
-    const TParamAddrList *list = m_env->MnParamAddrList(ID);
+    const TParamAddrList *list = OpenProject().MnParamAddrList(ID);
     if (!list)
         return false;
     for (int i = 0; i < list->Count(); ++i) {

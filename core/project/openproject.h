@@ -1,11 +1,14 @@
 #pragma once
 
 // The project open in the program, as a plain object: its file, name and
-// passport folder, the user who opened it, the adjust-mode flag, its mnemos,
-// the current one and which of them is reading its objects. One per process; the main window
-// fills it while opening and closing, the host services answer from it.
+// passport folder, the user who opened it, the adjust-mode flag, its options,
+// view settings and tree, its mnemos, the current one and which of them is
+// reading its objects. One per process; the main window fills it while opening
+// and closing, the host services answer from it.
 
 #include "mnemo.h"
+#include "projectsettings.h"
+#include "projecttreemodel.h"
 
 #include <QString>
 #include <QUuid>
@@ -28,6 +31,14 @@ public:
     QString PassportFolder;
     QString UserName;
     bool AdjustMode = false;
+
+    // Kept from one opening to the next: a key missing from the next project
+    // keeps the value of the one before.
+    TProjectOptions Options;
+    // Settings.xml of the open project, over the start-up's shared document.
+    TViewSettings ViewSettings;
+    // The whole tree of mnemos; the main window is its host while it lives.
+    TProjectTreeModel Tree;
 
     // The folder of the project file; empty without one.
     QString Folder() const;
@@ -57,11 +68,33 @@ public:
     // The loaded mnemo that is this widget's GUID; null for any other widget.
     QUuid LoadedMnemoID(const QWidget *widget) const;
 
-    // Names, folder, user, mode and current mnemo as with no project (tests
-    // start afresh).
+    // Lookups by mnemo GUID. The tree knows every mnemo; a mnemo of the list
+    // answers with its header as it is now. A GUID the tree does not know
+    // gives NoSuchMnemo for the texts.
+    static const QString NoSuchMnemo;
+    QString MnemoName(const QUuid &id) const;
+    QString MnemoComments(const QUuid &id) const;
+    // The branches from below the root, "\\"-separated, then the name.
+    QString FullMnemoName(const QUuid &id) const;
+    bool MnemoExists(const QUuid &id) const;
+    bool IsMnemoVisible(const QUuid &id) const;
+    bool IsPopUpMnemo(const QUuid &id) const;
+    // Owned by the mnemo; nullptr unless the tree and the list both hold it.
+    TParamAddrList *MnParamAddrList(const QUuid &id) const;
+    // The neighbours among the mnemos the tree shows now; null at the ends and
+    // for a mnemo it does not show.
+    QUuid PrevMnemo(const QUuid &id) const;
+    QUuid NextMnemo(const QUuid &id) const;
+
+    // Names, folder, user, mode, current mnemo and tree as with no project
+    // (tests start afresh). The options stay, as between two openings.
     void Reset();
 
 private:
+    const TTreeNode *MnemoNode(const QUuid &id) const;
+    TMnemo *ListedMnemo(const QUuid &id) const;
+    QList<TTreeNode *> ShownMnemoNodes() const;
+
     TMnemoList *m_mnemos = nullptr;
     TMnemoLoadMark m_loadMark;
 };

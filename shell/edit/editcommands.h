@@ -25,10 +25,21 @@
 //   designer double click, objects tree  EditObjectProperties(.., false, false, ..)
 //   ShowNewObjectEditWindow  EditObjectProperties(.., the new control, true,
 //                       true, point, its IMOAdjust)
+//   GroupAction, UnGroupAction  GroupActionExecute, UnGroupActionExecute
+//   AlignAction         AlignActionExecute (the host shows TAlignmentForm)
+//   UpdateGroupFrame    TGroupFrame::Update; Escape: HandleMouseUp(true);
+//                       Shift+arrows: ResizeGroupWidth/Height(±1, false, true)
+//   ChangeMainPasspAction, ShiftMainPasspAction, ChangeMainPasspStationIDAction,
+//   ChangeMainPasspGroupIDAction  the four commands of passpshift.h (the host
+//                       asks through TShiftPasspForm)
 
+#include "alignment.h"
 #include "classlookup.h"
 #include "deletezorder.h"
 #include "editseams.h"
+#include "grouping.h"
+#include "groupresize.h"
 #include "insertion.h"
 #include "objectclipboard.h"
+#include "passpshift.h"
 #include "undoreplay.h"

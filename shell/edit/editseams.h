@@ -7,6 +7,7 @@
 
 #include "designerselection.h"
 #include "mnemo.h"
+#include "passprecords.h"
 
 #include <QList>
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -35,6 +37,13 @@ public:
     virtual void Deselect(QWidget *control) = 0;
     // Every object control of the designed mnemo.
     virtual void SelectAll() = 0;
+};
+
+// The number dialogs of passport re-binding.
+enum class TPasspNumberAsk {
+    Shift,   // the number shift: its value, 0 when cancelled
+    Station, // the new station: 0..255, -1 when cancelled
+    Group,   // the new group: 0..255, -1 when cancelled
 };
 
 class TEditHost
@@ -81,6 +90,23 @@ public:
     virtual bool ConfigurePalette() = 0;
     // Both insert menus rebuilt and the object palette refilled from the class list.
     virtual void RebuildInsertMenus() = 0;
+
+    // The group frame recomputed from the selection and its handles placed.
+    virtual void UpdateGroupFrame() = 0;
+    // The objects tree's position editors show the selection's bounds again.
+    virtual void RefreshObjectsTreePositions() = 0;
+    // The scroll box's client area (without its scroll bars).
+    virtual QSize ScrollClientSize() const = 0;
+    // Status bar panel 2.
+    virtual void ShowStatusInfo(const QString &text) = 0;
+    // The alignment dialog: false when cancelled; else the horizontal and
+    // vertical modes (0..4, not both 0).
+    virtual bool ShowAlignmentDialog(int &horizontal, int &vertical) = 0;
+    virtual int AskPasspNumber(TPasspNumberAsk ask) = 0;
+    // One passport of any value type, current preselected; nullopt when cancelled.
+    virtual std::optional<TPasspHead> SelectPassp(const TPasspHead *current) = 0;
+    // 1 analog, 2 discrete, as the passport store gives it for head.
+    virtual std::uint8_t PasspValueType(const TPasspHead &head) = 0;
 };
 
 class TNullEditSelection : public TEditSelection
@@ -119,6 +145,17 @@ public:
     void AfterObjectDialog() override {}
     bool ConfigurePalette() override { return false; }
     void RebuildInsertMenus() override {}
+    void UpdateGroupFrame() override {}
+    void RefreshObjectsTreePositions() override {}
+    QSize ScrollClientSize() const override { return {}; }
+    void ShowStatusInfo(const QString &) override {}
+    bool ShowAlignmentDialog(int &, int &) override { return false; }
+    int AskPasspNumber(TPasspNumberAsk ask) override
+    {
+        return ask == TPasspNumberAsk::Shift ? 0 : -1;
+    }
+    std::optional<TPasspHead> SelectPassp(const TPasspHead *) override { return {}; }
+    std::uint8_t PasspValueType(const TPasspHead &) override { return 0; }
 
 private:
     TNullEditSelection m_selection;

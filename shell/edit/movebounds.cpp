@@ -1,8 +1,8 @@
 #include "movebounds.h"
 
 #include "mnemodocument.h"
-#include "mnemoxml.h"
 #include "sxutils.h"
+#include "undoreplay.h"
 
 #include <QWidget>
 
@@ -47,15 +47,8 @@ int TakeControlBounds(TMnemoDocument &doc, const QList<QWidget *> &selection, do
         item->SetBounds(now);
         if (IMOResize *r = item->Intf().Resize)
             r->BaseSizeChanged(sx::RoundHalfEven(now.height()), sx::RoundHalfEven(now.width()));
-        if (step) {
-            QDomElement e = step->document().createElement(QStringLiteral("Control"));
-            mnxml::AppendText(e, QStringLiteral("ID"), sx::GuidToString(item->ID()));
-            mnxml::AppendText(e, QStringLiteral("Left"), sx::FormatReal(old.left()));
-            mnxml::AppendText(e, QStringLiteral("Top"), sx::FormatReal(old.top()));
-            mnxml::AppendText(e, QStringLiteral("Width"), sx::FormatReal(old.width()));
-            mnxml::AppendText(e, QStringLiteral("Height"), sx::FormatReal(old.height()));
-            step->element().appendChild(e);
-        }
+        if (step)
+            AppendBounds(step->element(), item->ID(), old);
     }
     if (step && step->element().hasChildNodes())
         step->Commit();

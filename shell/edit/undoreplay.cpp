@@ -147,6 +147,17 @@ void AppendIdentifier(QDomElement parent, const QUuid &id)
     mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(id));
 }
 
+void AppendBounds(QDomElement parent, const QUuid &id, const QRectF &bounds)
+{
+    QDomElement e = parent.ownerDocument().createElement(ControlTag);
+    mnxml::AppendText(e, QStringLiteral("ID"), sx::GuidToString(id));
+    mnxml::AppendText(e, QStringLiteral("Left"), sx::FormatReal(bounds.left()));
+    mnxml::AppendText(e, QStringLiteral("Top"), sx::FormatReal(bounds.top()));
+    mnxml::AppendText(e, QStringLiteral("Width"), sx::FormatReal(bounds.width()));
+    mnxml::AppendText(e, QStringLiteral("Height"), sx::FormatReal(bounds.height()));
+    parent.appendChild(e);
+}
+
 void AppendGroups(QDomElement parent, TMnemo &mnemo)
 {
     SaveMOGroupsToXML(mnemo.Groups(), parent, mnemo.Document());

@@ -7,6 +7,7 @@
 #include "editseams.h"
 
 #include <QDomElement>
+#include <QRectF>
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +20,8 @@ std::vector<TMnemoItem *> ZOrderOf(const TMnemo &mnemo);
 
 // <Control><ID>{…}</ID></Control>
 void AppendIdentifier(QDomElement parent, const QUuid &id);
+// <Control> with ID, Left, Top, Width, Height: unscaled bounds before a change.
+void AppendBounds(QDomElement parent, const QUuid &id, const QRectF &bounds);
 // One Group element per group of the mnemo, in list order.
 void AppendGroups(QDomElement parent, TMnemo &mnemo);
 // One identifier element per object in stacking order.

@@ -30,30 +30,6 @@ namespace scopix {
 
 namespace {
 
-const QString &NoSuchMnemo = TProjectTreeForm::NoSuchMnemo;
-
-TMnemo *MnemoOf(TMainForm *form, const QUuid &id)
-{
-    return form && !id.isNull() ? form->Mnemos().FindByGUID(id) : nullptr;
-}
-
-// Mnemo nodes of the whole tree from index 1, as the lookups search them.
-TTreeNode *NodeOf(TMainForm *form, const QUuid &id)
-{
-    return form && !id.isNull() ? form->Tree().FindMnemo(id) : nullptr;
-}
-
-QList<TTreeNode *> ShownMnemoNodes(TMainForm *form)
-{
-    QList<TTreeNode *> nodes;
-    if (!form)
-        return nodes;
-    for (TTreeNode *n : form->Tree().ShownNodes())
-        if (n->IsMnemo())
-            nodes << n;
-    return nodes;
-}
-
 std::unique_ptr<TMainFormHostEnvironment> &AttachedEnvironment()
 {
     static std::unique_ptr<TMainFormHostEnvironment> env;
@@ -67,33 +43,6 @@ TMainFormHostEnvironment::TMainFormHostEnvironment(TMainForm &form) : m_form(&fo
 }
 
 // ---- shell state and options ----
-
-bool TMainFormHostEnvironment::AdjustMode()
-{
-    return OpenProject().AdjustMode;
-}
-
-int TMainFormHostEnvironment::PollingPeriod()
-{
-    return ProjectOptions().PollingPeriod;
-}
-
-int TMainFormHostEnvironment::ControlTimeout()
-{
-    return ProjectOptions().ControlTimeOut * 1000;
-}
-
-THostAlarmColors TMainFormHostEnvironment::AlarmColors()
-{
-    const TProjectOptions &o = ProjectOptions();
-    THostAlarmColors c;
-    c.Normal = quint32(o.NormalColor);
-    c.PMI = quint32(o.PMIColor);
-    c.PMA = quint32(o.PMAColor);
-    c.AMI = quint32(o.AMIColor);
-    c.AMA = quint32(o.AMAColor);
-    return c;
-}
 
 void *TMainFormHostEnvironment::CriticalSection()
 {
@@ -110,7 +59,7 @@ void TMainFormHostEnvironment::RebootOnExit()
 QDomDocument *TMainFormHostEnvironment::ViewSettings()
 {
     // Only the open project's settings: the document is empty without one.
-    QDomDocument *doc = Process().viewSettings;
+    QDomDocument *doc = OpenProject().ViewSettings.Document();
     if (!m_form || !m_form->ProjectOpen() || !doc || doc->documentElement().isNull())
         return nullptr;
     return doc;
@@ -128,77 +77,10 @@ void TMainFormHostEnvironment::FillStationList(QStringList &list)
 
 // ---- mnemos ----
 
-QString TMainFormHostEnvironment::MnemoName(const QUuid &id)
-{
-    return m_form && m_form->TreeForm() ? m_form->TreeForm()->GetMnemoNameByMnemoID(id)
-                                        : NoSuchMnemo;
-}
-
-QString TMainFormHostEnvironment::MnemoComments(const QUuid &id)
-{
-    const TTreeNode *n = NodeOf(m_form, id);
-    if (!n)
-        return NoSuchMnemo;
-    const TMnemo *m = MnemoOf(m_form, id);
-    return m ? m->Header().Comments : n->entry.Comments;
-}
-
-QString TMainFormHostEnvironment::FullMnemoName(const QUuid &id)
-{
-    const TTreeNode *n = NodeOf(m_form, id);
-    if (!n)
-        return NoSuchMnemo;
-    QString path;
-    for (const TTreeNode *p = n->parent; p && p->parent; p = p->parent)
-        path.prepend(p->text + QLatin1Char('\\'));
-    return path + m_form->TreeForm()->GetMnemoNameByMnemoID(id);
-}
-
-bool TMainFormHostEnvironment::MnemoExists(const QUuid &id)
-{
-    return MnemoOf(m_form, id) != nullptr;
-}
-
-bool TMainFormHostEnvironment::IsMnemoVisible(const QUuid &id)
-{
-    const TMnemo *m = MnemoOf(m_form, id);
-    return m && m->isVisible();
-}
-
 void TMainFormHostEnvironment::TryShowMnemo(const QUuid &id)
 {
     if (m_form && m_form->TreeForm())
         m_form->RunAction([tree = m_form->TreeForm(), id] { tree->TryShowMnemo(id); });
-}
-
-QUuid TMainFormHostEnvironment::PrevMnemo(const QUuid &id)
-{
-    const QList<TTreeNode *> nodes = ShownMnemoNodes(m_form);
-    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
-        if (nodes.at(i)->entry.ID == id)
-            return i > 0 ? nodes.at(i - 1)->entry.ID : QUuid();
-    return QUuid();
-}
-
-QUuid TMainFormHostEnvironment::NextMnemo(const QUuid &id)
-{
-    const QList<TTreeNode *> nodes = ShownMnemoNodes(m_form);
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        if (nodes.at(i)->entry.ID == id)
-            return i + 1 < nodes.size() ? nodes.at(i + 1)->entry.ID : QUuid();
-    return QUuid();
-}
-
-TParamAddrList *TMainFormHostEnvironment::MnParamAddrList(const QUuid &id)
-{
-    TMnemo *m = NodeOf(m_form, id) ? MnemoOf(m_form, id) : nullptr;
-    return m ? &m->Data().ParamList : nullptr;
-}
-
-bool TMainFormHostEnvironment::IsPopUpMnemo(const QUuid &id)
-{
-    const TTreeNode *n = NodeOf(m_form, id);
-    return n && n->IsPopUp();
 }
 
 // ---- calls whose part of the program is not built yet ----

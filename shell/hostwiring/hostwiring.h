@@ -13,17 +13,13 @@ namespace scopix {
 class TMainForm;
 
 // What the host answers from the program: the shell state, the project
-// options, the main window's mnemos and tree, the shared dialogs of the
+// options, the main window's navigation and windows, the shared dialogs of the
 // start-up and the OPC write. The form is not owned.
 class TMainFormHostEnvironment : public THostEnvironment
 {
 public:
     explicit TMainFormHostEnvironment(TMainForm &form);
 
-    bool AdjustMode() override;
-    int PollingPeriod() override;
-    int ControlTimeout() override;
-    THostAlarmColors AlarmColors() override;
     void *CriticalSection() override;
     void RebootOnExit() override;
     void PrintActiveMnemo() override;
@@ -34,16 +30,7 @@ public:
     void FillStationList(QStringList &list) override;
 
     bool SelectMnemo(QUuid &id) override;
-    QString MnemoName(const QUuid &id) override;
-    QString MnemoComments(const QUuid &id) override;
-    QString FullMnemoName(const QUuid &id) override;
-    bool MnemoExists(const QUuid &id) override;
-    bool IsMnemoVisible(const QUuid &id) override;
     void TryShowMnemo(const QUuid &id) override;
-    QUuid PrevMnemo(const QUuid &id) override;
-    QUuid NextMnemo(const QUuid &id) override;
-    TParamAddrList *MnParamAddrList(const QUuid &id) override;
-    bool IsPopUpMnemo(const QUuid &id) override;
     void ClosePopUpMnemo(const QUuid &id) override;
     void CloseAllPopUpMnemosExcept(const QUuid &id) override;
 

@@ -5,6 +5,7 @@
 #include "mainform.h"
 
 #include "edithost.h"
+#include "groupframehandles.h"
 
 #include "moclasses.h"
 #include "movebounds.h"
@@ -41,6 +42,15 @@ void TMainForm::CreateDesigner()
     // The count of selected objects: status panel 2.
     m_selectionCount = new QLabel(this);
     statusBar()->addPermanentWidget(m_selectionCount);
+}
+
+void TMainForm::CreateGroupFrame()
+{
+    m_groupFrame = new edit::TGroupFrame(*m_editHost, m_scrollBox->viewport());
+    // The handles live in the client area, which does not scroll with the mnemo.
+    for (QScrollBar *bar : {m_scrollBox->horizontalScrollBar(), m_scrollBox->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateGroupFrame(); });
+    UpdateGroupFrame();
 }
 
 QList<QWidget *> TMainForm::SelectedObjects() const
@@ -258,20 +268,22 @@ void TMainForm::RefreshObjectsTreePositions()
 
 bool TMainForm::GroupFrameDragging() const
 {
-    // The group frame is not built yet: it is never dragged.
-    return false;
+    return m_groupFrame && m_groupFrame->Dragging();
 }
 
 void TMainForm::CancelGroupFrameDrag()
 {
-    // The group frame is not built yet.
+    if (m_groupFrame)
+        m_groupFrame->HandleMouseUp(true);
 }
 
 void TMainForm::ResizeGroupFrame(int dx, int dy)
 {
-    // The group frame's resize is not built yet.
-    Q_UNUSED(dx);
-    Q_UNUSED(dy);
+    if (dx != 0)
+        edit::ResizeGroupWidth(*m_editHost, dx, false, true);
+    if (dy != 0)
+        edit::ResizeGroupHeight(*m_editHost, dy, false, true);
+    m_actions->updateActions();
 }
 
 void TMainForm::ShowObjectPropertyDialog(TMnemoItem &item, const QPoint &screen)

@@ -1,6 +1,9 @@
 #include "edithost.h"
 
+#include "alignform.h"
 #include "mainform.h"
+#include "shiftpasspform.h"
+#include "sxcontrolhost.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,6 +130,70 @@ bool TMainEditHost::ConfigurePalette()
 void TMainEditHost::RebuildInsertMenus()
 {
     // The insert menus and the object palette are not built yet.
+}
+
+void TMainEditHost::UpdateGroupFrame()
+{
+    m_form.UpdateGroupFrame();
+}
+
+void TMainEditHost::RefreshObjectsTreePositions()
+{
+    m_form.RefreshObjectsTreePositions();
+}
+
+QSize TMainEditHost::ScrollClientSize() const
+{
+    QScrollArea *box = m_form.ScrollBox();
+    return box ? box->viewport()->size() : QSize();
+}
+
+void TMainEditHost::ShowStatusInfo(const QString &text)
+{
+    // Panel 2's own call arrives with the status bar's issue; the status text until then.
+    m_form.ShowStatusText(text);
+}
+
+void TMainEditHost::RefocusAfterDialog()
+{
+    // Without a window manager nothing gives the keys back to the designer.
+    m_form.activateWindow();
+    if (m_form.FormDesigner().isActive())
+        m_form.FormDesigner().surface()->setFocus();
+}
+
+bool TMainEditHost::ShowAlignmentDialog(int &horizontal, int &vertical)
+{
+    const bool ok = edit::ShowAlignmentDialog(&m_form.m_registry, &m_form, horizontal, vertical);
+    RefocusAfterDialog();
+    return ok;
+}
+
+int TMainEditHost::AskPasspNumber(edit::TPasspNumberAsk ask)
+{
+    const int answer = ask == edit::TPasspNumberAsk::Shift     ? edit::AskPasspIDShift(&m_form)
+                       : ask == edit::TPasspNumberAsk::Station ? edit::AskStationIDChange(&m_form)
+                                                               : edit::AskGroupIDChange(&m_form);
+    RefocusAfterDialog();
+    return answer;
+}
+
+std::optional<TPasspHead> TMainEditHost::SelectPassp(const TPasspHead *current)
+{
+    T_SXControl *host = HostControl();
+    if (!host)
+        return std::nullopt;
+    // Any value type, one passport.
+    const TPasspHeadPtrList *chosen = host->SelectPassp(0, current, false, 1);
+    if (!chosen || chosen->Count() == 0)
+        return std::nullopt;
+    return *chosen->GetItem(0);
+}
+
+std::uint8_t TMainEditHost::PasspValueType(const TPasspHead &head)
+{
+    T_SXControl *host = HostControl();
+    return host ? host->GetPasspValueType(head) : 0;
 }
 
 } // namespace scopix

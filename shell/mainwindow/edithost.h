@@ -37,10 +37,20 @@ public:
     void AfterObjectDialog() override;
     bool ConfigurePalette() override;
     void RebuildInsertMenus() override;
+    void UpdateGroupFrame() override;
+    void RefreshObjectsTreePositions() override;
+    QSize ScrollClientSize() const override;
+    void ShowStatusInfo(const QString &text) override;
+    bool ShowAlignmentDialog(int &horizontal, int &vertical) override;
+    int AskPasspNumber(edit::TPasspNumberAsk ask) override;
+    std::optional<TPasspHead> SelectPassp(const TPasspHead *current) override;
+    std::uint8_t PasspValueType(const TPasspHead &head) override;
 
     edit::TTextClipboard &Clipboard() { return *m_clipboard; }
 
 private:
+    void RefocusAfterDialog();
+
     TMainForm &m_form;
     std::unique_ptr<edit::TDesignerEditSelection> m_selection;
     std::unique_ptr<edit::TSystemClipboard> m_clipboard;

@@ -6,6 +6,7 @@
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
 #include "frame.h"
+#include "groupframehandles.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
@@ -99,8 +100,9 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
                   },
                   &scopix::OpenProject().LoadMark()});
     scopix::OpenProject().SetMnemos(m_mnemos.get());
+    m_tree.Reset();
     m_tree.SetHost(this);
-    m_viewSettings.SetDocument(Process().viewSettings);
+    m_viewSettings = TViewSettings(Process().viewSettings);
     resize(1024, 768);
 
     m_scrollBox = new QScrollArea(this);
@@ -121,6 +123,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_editHost = std::make_unique<TMainEditHost>(*this);
     CreateActions();
     CreateDesigner();
+    CreateGroupFrame();
     RegisterNavigationActions();
     m_frame->CreateActions();
     SetTreeForm(new TProjectTreeForm(m_tree, this));
@@ -157,6 +160,8 @@ TMainForm::~TMainForm()
         CloseProject(false);
     m_mnemos->clear();
     scopix::OpenProject().SetMnemos(nullptr);
+    m_tree.Reset();
+    m_viewSettings = TViewSettings();
     // Gone before the widget parts: it listens to the application's focus
     // changes, which the window's own teardown still sends.
     delete m_nav;
@@ -319,6 +324,8 @@ void TMainForm::SetDesignerMnemo(TMnemo *mnemo)
     m_designer.setDesignControl(mnemo);
     m_designer.setActive(true);
     m_designer.surface()->setFocus();
+    // The new root starts with nothing selected, without a selection event.
+    UpdateGroupFrame();
 }
 
 void TMainForm::SetDesignerGrid(bool snap, int stepX, int stepY)
@@ -357,7 +364,8 @@ void TMainForm::Select(QWidget *control)
 
 void TMainForm::UpdateGroupFrame()
 {
-    // The group frame of the selection is not built yet.
+    if (m_groupFrame)
+        m_groupFrame->Update();
 }
 
 void TMainForm::RefreshObjectsTree()

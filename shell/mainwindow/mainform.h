@@ -45,6 +45,9 @@ struct TShellState
 TShellState &ShellState();
 
 class TMainEditHost;
+namespace edit {
+class TGroupFrame;
+}
 
 class TMainForm : public QMainWindow,
                   public TMnemoShell,
@@ -52,6 +55,8 @@ class TMainForm : public QMainWindow,
                   public TProjectTreeShell
 {
     Q_OBJECT
+    friend class TMainEditHost;
+
 public:
     TMainForm(Registry &registry, TProjectSubsystems &subsystems,
               TMnemoObjectFactory *factory = nullptr, QWidget *parent = nullptr);
@@ -231,6 +236,7 @@ private:
     void RegisterNavigationActions();
     void CreateActions();
     void CreateDesigner();
+    void CreateGroupFrame();
     // Seams of commands and windows built elsewhere; each says so in its body.
     void StopAutoChangeTimer();
     void StartAutoChangeTimer();
@@ -251,11 +257,12 @@ private:
     TProjectSubsystems &m_subs;
     TMnemoObjectFactory *m_factory;
     std::unique_ptr<TMnemoList> m_mnemos;
-    TProjectTreeModel m_tree;
+    // The open project's; the window is the tree's host while it lives.
+    TProjectTreeModel &m_tree = scopix::OpenProject().Tree;
     QPointer<TProjectTreeForm> m_treeForm;
     TMnemoNavigation *m_nav = nullptr;
     TZoomActions *m_zoom = nullptr;
-    TViewSettings m_viewSettings;
+    TViewSettings &m_viewSettings = scopix::OpenProject().ViewSettings;
     RecentProjects m_recent;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
@@ -276,6 +283,7 @@ private:
     QMenu *m_adjustPopup;
     QPointer<QWidget> m_objectUnderCursor;
     std::unique_ptr<TMainEditHost> m_editHost;
+    QPointer<edit::TGroupFrame> m_groupFrame; // owned by the scroll box's viewport
     int m_modeGlyphIndex = -1;
     bool m_inSelectionChange = false;
     bool m_opening = false;

@@ -77,9 +77,6 @@ private:
 
 } // namespace
 
-const QString TProjectTreeForm::NoSuchMnemo =
-    QStringLiteral("Нет мнемосхемы с таким идентификатором");
-
 QIcon TProjectTreeForm::NodeImage(int index)
 {
     // Roots dark blue, branches ochre, mnemos green, engineering grey, pop-ups
@@ -559,13 +556,7 @@ void TProjectTreeForm::TryShowMnemo(const QUuid &id)
 
 QString TProjectTreeForm::GetMnemoNameByMnemoID(const QUuid &id) const
 {
-    const TTreeNode *n = id.isNull() ? nullptr : m_model.FindMnemo(id);
-    if (!n)
-        return NoSuchMnemo;
-    // The list entry is what the tree read; a loaded mnemo may have been renamed since.
-    const TMnemoList *list = OpenProject().Mnemos();
-    const TMnemo *m = list ? list->FindByGUID(id) : nullptr;
-    return m ? m->Header().Name : n->entry.Name;
+    return OpenProject().MnemoName(id);
 }
 
 } // namespace scopix

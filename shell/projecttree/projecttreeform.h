@@ -143,9 +143,9 @@ public:
     // Selects the mnemo's first node of the shown tree and shows it; with no
     // such node the selection is cleared and nothing is shown.
     void TryShowMnemo(const QUuid &id);
-    // The mnemo's name, or "Нет мнемосхемы с таким идентификатором".
+    // The open project's answer: the mnemo's name, or "Нет мнемосхемы с
+    // таким идентификатором".
     QString GetMnemoNameByMnemoID(const QUuid &id) const;
-    static const QString NoSuchMnemo;
     // The close button: the main window decides (it hides the tree).
     std::function<void()> onCloseRequested;
 

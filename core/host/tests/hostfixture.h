@@ -58,12 +58,27 @@ public:
     QString user = QStringLiteral("оператор");
 };
 
+// The open project as a test starts it: no project, run mode, the options as
+// made but for a polling period of 250 ms and a write time-out of 3 s.
+class FreshProject
+{
+public:
+    FreshProject() { reset(); }
+    ~FreshProject() { reset(); }
+
+private:
+    static void reset()
+    {
+        scopix::OpenProject().Reset();
+        scopix::OpenProject().Options = scopix::TProjectOptions();
+        scopix::OpenProject().Options.PollingPeriod = 250;
+        scopix::OpenProject().Options.ControlTimeOut = 3;
+    }
+};
+
 class FakeEnvironment : public TNullHostEnvironment
 {
 public:
-    bool AdjustMode() override { return adjust; }
-    int PollingPeriod() override { return pollingPeriod; }
-    int ControlTimeout() override { return 1234; }
     void NotifyExtensions(int code) override { notified.append(code); }
     bool HasAlarmProvider() override { return alarmProvider; }
     bool GetAlarm(const TPasspHead &head, TAlarmState &state) override
@@ -73,10 +88,6 @@ public:
     }
     int SwitchAlarmCheckBack(const TPasspHead &) override { return 5; }
     int CheckBackAlarm(const TPasspHead &, int value) override { return value; }
-    TParamAddrList *MnParamAddrList(const QUuid &id) override
-    {
-        return id == listedMnemo ? &addrList : nullptr;
-    }
     bool CanShowTrend() override { return trendViewer; }
     void ShowTrends(const TPasspHeadArray &heads, int, int, int) override { trends.append(heads); }
     bool RunOpenDialog(THostOpenDialog &dialog, bool picture) override
@@ -112,12 +123,9 @@ public:
     }
     void ClosePasspInfoWindow() override { infoWindow.append(QStringLiteral("close")); }
 
-    bool adjust = false;
     QList<int> notified;
     bool alarmProvider = false;
     QHash<int, TAlarmState> alarms;
-    QUuid listedMnemo;
-    TParamAddrList addrList;
     bool trendViewer = false;
     QList<TPasspHeadArray> trends;
     QString chooseFile;
@@ -133,7 +141,6 @@ public:
     bool writePumped = false;
     QString writeResult = QStringLiteral("OK");
     QDomDocument settings;
-    int pollingPeriod = 250;
     QStringList infoWindow;
 };
 
@@ -168,4 +175,42 @@ private:
 
 public:
     TMnemo mnemo;
+};
+
+// One mnemo in the open project's tree and list while it lives; the host
+// finds its passport addresses there.
+class ListedMnemo
+{
+public:
+    ListedMnemo() : mnemos(env())
+    {
+        scopix::TOpenProject &p = scopix::OpenProject();
+        p.Tree.Clear(QStringLiteral("Проект"));
+        TMnemoListEntry entry;
+        entry.ID = id;
+        entry.Name = QStringLiteral("Схема");
+        p.Tree.AddMnemo(MnemoTreeRoot, entry);
+        mnemos.AddMnemo(id);
+        p.SetMnemos(&mnemos);
+    }
+    ~ListedMnemo()
+    {
+        scopix::OpenProject().SetMnemos(nullptr);
+        scopix::OpenProject().Tree.Reset();
+    }
+    TParamAddrList &ParamList() { return mnemos.FindByGUID(id)->Data().ParamList; }
+
+    const QUuid id = QUuid::createUuid();
+
+private:
+    TMnemoEnv env()
+    {
+        TMnemoEnv e;
+        e.Shell = &shell;
+        return e;
+    }
+    TNullMnemoShell shell;
+
+public:
+    TMnemoList mnemos;
 };

@@ -1,7 +1,8 @@
 // The host answers the project's questions from the open project alone: no
-// main window, no shell. A mnemo read from its file takes load errors from its
-// objects for the whole object loop, and its objects answer their GUID even
-// while detached as members of a hidden group.
+// main window, no shell. Mnemo lookups follow the project's tree and list; a
+// mnemo read from its file takes load errors from its objects for the whole
+// object loop, and its objects answer their GUID even while detached as
+// members of a hidden group.
 
 #include "mnemofixture.h"
 #include "openproject.h"
@@ -20,6 +21,18 @@ using scopix::OpenProject;
 namespace {
 
 const QUuid MnemoID = sx::Guid("{0A1B2C3D-2222-4222-8333-444455556666}");
+const QUuid OverviewID = sx::Guid("{0A1B2C3D-2222-4222-8333-444455557777}");
+const QUuid PopUpID = sx::Guid("{0A1B2C3D-2222-4222-8333-444455558888}");
+
+TMnemoListEntry Entry(const QUuid &id, const QString &name, bool popUp = false)
+{
+    TMnemoListEntry e;
+    e.ID = id;
+    e.Name = name;
+    e.Comments = QStringLiteral("о ") + name;
+    e.PopUp = popUp;
+    return e;
+}
 
 class HostProject : public ::testing::Test
 {
@@ -60,6 +73,74 @@ TEST_F(HostProject, AnswersTheProjectFileNameAndFolder)
     EXPECT_EQ(file, QStringLiteral("/work/projects/Plant.sop"));
     EXPECT_EQ(name, QStringLiteral("Установка 1"));
     EXPECT_EQ(folder, QStringLiteral("/work/projects/"));
+}
+
+TEST_F(HostProject, MnemoLookupsFollowTheTreeAndTheList)
+{
+    // Цех\Линия holds the line and a pop-up that is in no list; the overview
+    // lies under the root. The line is read and shown, the overview only listed.
+    scopix::TProjectTreeModel &tree = OpenProject().Tree;
+    tree.Clear(QStringLiteral("Стенд"));
+    const int line = tree.AddBranch(tree.AddBranch(MnemoTreeRoot, QStringLiteral("Цех")),
+                                    QStringLiteral("Линия"));
+    tree.AddMnemo(line, Entry(MnemoID, QStringLiteral("Схема линии")));
+    tree.AddMnemo(line, Entry(PopUpID, QStringLiteral("Окно"), true));
+    tree.AddMnemo(MnemoTreeRoot, Entry(OverviewID, QStringLiteral("Обзор")));
+    world->WriteMnemo(MnemoID, {}); // its file names it "Схема"
+    TMnemo *shown = mnemos->GetItem(mnemos->AddMnemo(MnemoID));
+    world->shell.current = shown;
+    ASSERT_TRUE(shown->ShowMnemo());
+    TMnemo *overview = mnemos->GetItem(mnemos->AddMnemo(OverviewID));
+    overview->Header().Name = QStringLiteral("Обзор");
+    overview->Header().Comments = QStringLiteral("правлено");
+
+    const QString none = scopix::TOpenProject::NoSuchMnemo;
+    struct Case
+    {
+        QUuid id;
+        QString name, comments, fullName;
+        bool exists, visible, popUp, params;
+        QUuid prev, next;
+    };
+    const Case cases[] = {
+        // A mnemo of the list answers with its header, not with the tree's entry.
+        {MnemoID, QStringLiteral("Схема"), QString(), QStringLiteral("Цех\\Линия\\Схема"), true,
+         true, false, true, QUuid(), OverviewID},
+        {OverviewID, QStringLiteral("Обзор"), QStringLiteral("правлено"), QStringLiteral("Обзор"),
+         true, false, false, true, MnemoID, QUuid()},
+        // In no list, and not in the run-mode tree: no neighbours there.
+        {PopUpID, QStringLiteral("Окно"), QStringLiteral("о Окно"),
+         QStringLiteral("Цех\\Линия\\Окно"), false, false, true, false, QUuid(), QUuid()},
+        {QUuid::createUuid(), none, none, none, false, false, false, false, QUuid(), QUuid()},
+        {QUuid(), none, none, none, false, false, false, false, QUuid(), QUuid()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toString().toStdString());
+        QString text;
+        host.GetMnemoName(c.id, text);
+        EXPECT_EQ(text, c.name);
+        host.GetMnemoComments(c.id, text);
+        EXPECT_EQ(text, c.comments);
+        host.GetFullMnemoName(c.id, text);
+        EXPECT_EQ(text, c.fullName);
+        EXPECT_EQ(host.MnemoExists(c.id), c.exists);
+        EXPECT_EQ(host.IsMnemoVisible(c.id), c.visible);
+        EXPECT_EQ(host.IsPopUpMnemo(c.id), c.popUp);
+        EXPECT_EQ(host.GetMnParamAddrList(c.id) != nullptr, c.params);
+        QUuid other;
+        host.GetPrevMnemo(c.id, other);
+        EXPECT_EQ(other, c.prev);
+        host.GetNextMnemo(c.id, other);
+        EXPECT_EQ(other, c.next);
+    }
+    EXPECT_EQ(host.GetMnParamAddrList(MnemoID), &shown->Data().ParamList);
+
+    // Closing the project empties the tree: nothing is known any more.
+    OpenProject().Reset();
+    QString text;
+    host.GetMnemoName(OverviewID, text);
+    EXPECT_EQ(text, none);
+    EXPECT_EQ(host.GetMnParamAddrList(OverviewID), nullptr);
 }
 
 TEST_F(HostProject, LoadErrorsAreTakenForTheWholeObjectLoopOnly)

@@ -59,6 +59,7 @@ protected:
         ASSERT_GE(PasspStore().AddConnectInfo(std::move(g)), 0);
     }
 
+    FreshProject project;
     FakeEnvironment env;
     RecordingJournal journal;
     RecordingRights rights;
@@ -102,7 +103,7 @@ TEST_F(PasspServicesTest, AdjustModeAnswersNilAndEmptiesTheGroupKeepingItsHandle
 {
     ASSERT_NE(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
     const int handle = host.PollHandle();
-    env.adjust = true;
+    scopix::OpenProject().AdjustMode = true;
     host.ModeChanged();
     EXPECT_EQ(host.PollHandle(), handle);
     EXPECT_EQ(host.RecordCount(), 0);
@@ -112,7 +113,7 @@ TEST_F(PasspServicesTest, AdjustModeAnswersNilAndEmptiesTheGroupKeepingItsHandle
     TPassp copy{};
     EXPECT_FALSE(host.GetPasspState(nullptr, copy));
 
-    env.adjust = false;
+    scopix::OpenProject().AdjustMode = false;
     host.ModeChanged();
     EXPECT_NE(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
     EXPECT_EQ(host.PollHandle(), handle);
@@ -136,10 +137,10 @@ TEST_F(PasspServicesTest, ProjectCloseDropsTheHostGroupSoTheNextProjectsGroupsAr
     TPassp mnemoRecord = valueRecord(TPasspHead::make(0, 1, 7, 10), 1);
     AddParamToPollingGroup(mnemoGroup, &mnemoRecord);
 
-    env.adjust = true;
+    scopix::OpenProject().AdjustMode = true;
     host.ModeChanged(); // must not stop or clear the mnemo's group
     EXPECT_EQ(PollingGroups().group(mnemoGroup)->Records.size(), 1u);
-    env.adjust = false;
+    scopix::OpenProject().AdjustMode = false;
     host.ModeChanged();
     ASSERT_NE(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
     EXPECT_NE(host.PollHandle(), mnemoGroup);
@@ -159,7 +160,7 @@ TEST_F(PasspServicesTest, NewDataNotifiesExtensionsOutsideAdjustMode)
     EXPECT_EQ(env.notified.size(), 1);
 
     PollingGroups().group(host.PollHandle())->Poll();
-    env.adjust = true;
+    scopix::OpenProject().AdjustMode = true;
     host.PollTimerTick();
     EXPECT_FALSE(host.NewData());
     EXPECT_EQ(env.notified.size(), 1);
@@ -283,7 +284,7 @@ TEST_F(PasspServicesTest, WriteVariantsAskTheRightWithTheirModeAndPump)
         ASSERT_EQ(env.writes.size(), 1) << c.name;
         EXPECT_EQ(env.writes[0].State, 0) << c.name;
         EXPECT_EQ(env.writePumped, c.pump) << c.name;
-        EXPECT_EQ(env.writeTimeout, 1234) << c.name;
+        EXPECT_EQ(env.writeTimeout, 3000) << c.name;
     }
 }
 
@@ -395,7 +396,7 @@ TEST_F(PasspServicesTest, ProjectCloseEndsPlaybackSoTheNextProjectCanWrite)
 
 TEST_F(PasspServicesTest, AdjustModeFromTheStartCreatesNoHostGroup)
 {
-    env.adjust = true;
+    scopix::OpenProject().AdjustMode = true;
     EXPECT_EQ(host.AddPasspToGroup(TPasspHead::make(0, 1, 7, 10)), nullptr);
     EXPECT_EQ(host.PollHandle(), -1);
     EXPECT_EQ(host.RecordCount(), 0);
@@ -410,7 +411,7 @@ TEST_F(PasspServicesTest, HostGroupFollowsTheProjectsPollingPeriod)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Timer->interval(), 250);
     EXPECT_TRUE(group->Timer->isActive());
-    env.pollingPeriod = 700;
+    scopix::OpenProject().Options.PollingPeriod = 700;
     host.PollPeriodChanged();
     EXPECT_EQ(group->Timer->interval(), 700);
 }

@@ -56,6 +56,7 @@ protected:
         scopix::SetRightsProvider(nullptr);
         scopix::RegisterEventGroups();
     }
+    FreshProject project;
     FakeEnvironment env;
     RecordingJournal journal;
     RecordingRights rights;
@@ -173,10 +174,10 @@ TEST_F(HostTest, SettingsNodeIsCreatedOnceAndNullWithoutDocument)
 
 TEST_F(HostTest, AlarmServicesNeedAProviderAndRefuseAcknowledgeDuringPlayback)
 {
-    const QUuid mnemo = QUuid::createUuid();
-    env.listedMnemo = mnemo;
-    env.addrList.AddParamAddr(1, 1, 2, 10);
-    env.addrList.AddParamAddr(1, 1, 2, 11);
+    ListedMnemo listed;
+    const QUuid mnemo = listed.id;
+    listed.ParamList().AddParamAddr(1, 1, 2, 10);
+    listed.ParamList().AddParamAddr(1, 1, 2, 11);
     env.alarms.insert(10, {true, true});
     env.alarms.insert(11, {true, false});
     const TPasspHead head = TPasspHead::make(1, 1, 2, 10);
@@ -251,11 +252,12 @@ TEST_F(HostTest, ProjectFolderAndAlarmColours)
     EXPECT_EQ(folder, QStringLiteral("/work/projects/"));
     scopix::OpenProject().Reset();
 
-    struct ColourEnv : FakeEnvironment
-    {
-        THostAlarmColors AlarmColors() override { return {10, 11, 12, 13, 14}; }
-    } colours;
-    host.SetEnvironment(&colours);
+    scopix::TProjectOptions &o = scopix::OpenProject().Options;
+    o.NormalColor = 10;
+    o.PMIColor = 11;
+    o.PMAColor = 12;
+    o.AMIColor = 13;
+    o.AMAColor = 14;
     const std::pair<int, TColor> table[] = {{0, 10}, {1, 11}, {2, 12}, {3, 13}, {4, 14}, {5, 10}};
     for (auto [status, colour] : table)
         EXPECT_EQ(host.GetAlarmColor(std::uint8_t(status)), colour) << status;
@@ -318,7 +320,7 @@ TEST_F(HostTest, PasspInfoWindowFollowsAdjustModeAndTheHideSetting)
     const scopix::TSettings saved = scopix::Settings();
     for (const Case &c : cases) {
         env.infoWindow.clear();
-        env.adjust = c.adjust;
+        scopix::OpenProject().AdjustMode = c.adjust;
         scopix::Settings().HidePasspInfoForm = c.hide;
         host.ShowPasspInfo(c.withHead ? &head : nullptr, 5, 6);
         EXPECT_EQ(env.infoWindow, c.expected) << c.name;
@@ -354,9 +356,9 @@ TEST_F(HostTest, GetAlarmSetsTheStateOnEveryAnswer)
         EXPECT_EQ(state.CheckedBack, c.checkedBack) << c.name;
     }
 
-    const QUuid mnemo = QUuid::createUuid();
-    env.listedMnemo = mnemo;
-    env.addrList.AddParamAddr(1, 1, 2, 11);
+    ListedMnemo listed;
+    const QUuid mnemo = listed.id;
+    listed.ParamList().AddParamAddr(1, 1, 2, 11);
     env.alarmProvider = true;
     scopix::SetPlaybackMode(false);
     EXPECT_TRUE(host.IsMnemoAlarming(mnemo));

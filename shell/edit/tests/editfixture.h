@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <optional>
 
 namespace etest {
 
@@ -25,14 +27,36 @@ using mtest::TestGauge;
 inline const QUuid ProbeClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000A1}");
 inline const QUuid OtherClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000B2}");
 
-// A probe: a test gauge whose element carries its bounds and one property.
-class ProbeItem : public mtest::TestItem
+// A probe: a test gauge whose element carries its bounds and one property;
+// once made Bindable, also a main passport that its element keeps.
+class ProbeItem : public mtest::TestItem, public IMOChangePassp
 {
 public:
     ProbeItem(std::unique_ptr<TestGauge> control, TMnemo &mnemo, QUuid cls)
         : TestItem(std::move(control), nullptr), m_mnemo(mnemo), m_class(cls)
     {
     }
+    const TMOInterfaces &Intf() const override
+    {
+        m_intf = TestItem::Intf();
+        m_intf.ChangePassp = Bindable ? const_cast<ProbeItem *>(this) : nullptr;
+        return m_intf;
+    }
+    int QueryInterface(const QUuid &, void **) override { return -1; }
+    PPasspHead GetPassp() override { return Head ? &*Head : nullptr; }
+    bool SetPassp(const TPasspHead &head, std::uint8_t valueType) override
+    {
+        if (Refuses && Refuses(head))
+            return false;
+        Head = head;
+        ValueType = valueType;
+        return true;
+    }
+
+    bool Bindable = false;
+    std::optional<TPasspHead> Head;
+    std::uint8_t ValueType = 0;
+    std::function<bool(const TPasspHead &)> Refuses;
     bool SaveToXML(QDomElement parent) override
     {
         QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
@@ -47,6 +71,11 @@ public:
         QDomElement props = parent.ownerDocument().createElement(QStringLiteral("Properties"));
         c.appendChild(props);
         mnxml::AppendText(props, QStringLiteral("Value"), Value);
+        if (Head)
+            mnxml::AppendText(props, QStringLiteral("Passp"),
+                              QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(&*Head),
+                                                             sizeof(TPasspHead))
+                                                      .toHex()));
         parent.appendChild(c);
         return true;
     }
@@ -65,8 +94,15 @@ public:
             SetName(mnxml::ChildText(c, QStringLiteral("Name")));
         }
         SetBounds(b);
-        Value = mnxml::ChildText(c.firstChildElement(QStringLiteral("Properties")),
-                                 QStringLiteral("Value"));
+        const QDomElement props = c.firstChildElement(QStringLiteral("Properties"));
+        Value = mnxml::ChildText(props, QStringLiteral("Value"));
+        const QByteArray head =
+            QByteArray::fromHex(mnxml::ChildText(props, QStringLiteral("Passp")).toLatin1());
+        Head.reset();
+        if (head.size() == int(sizeof(TPasspHead))) {
+            Head.emplace();
+            std::memcpy(&*Head, head.constData(), sizeof(TPasspHead));
+        }
         const double scale = m_mnemo.Scale() > 0 ? m_mnemo.Scale() : 1;
         QWidget *control = Control();
         if (control->parentWidget() != &m_mnemo)
@@ -81,6 +117,7 @@ public:
 private:
     TMnemo &m_mnemo;
     QUuid m_class;
+    mutable TMOInterfaces m_intf;
 };
 
 class ProbeFactory : public TMnemoObjectFactory
@@ -214,6 +251,43 @@ public:
     QPoint PopupPoint() const override { return popup; }
     void ShowStatusNow(const QString &t) override { log << QStringLiteral("status:") + t; }
     void AfterObjectDialog() override { log << QStringLiteral("activate"); }
+    void UpdateGroupFrame() override { log << QStringLiteral("frame"); }
+    void RefreshObjectsTreePositions() override { log << QStringLiteral("positions"); }
+    QSize ScrollClientSize() const override { return client; }
+    void ShowStatusInfo(const QString &t) override { log << QStringLiteral("info:") + t; }
+    bool ShowAlignmentDialog(int &h, int &v) override
+    {
+        h = v = 0;
+        if (!alignModes)
+            return false;
+        h = alignModes->first;
+        v = alignModes->second;
+        return true;
+    }
+    int AskPasspNumber(scopix::edit::TPasspNumberAsk ask) override
+    {
+        asked << int(ask);
+        return number;
+    }
+    std::optional<TPasspHead> SelectPassp(const TPasspHead *current) override
+    {
+        preselected = current ? std::optional<TPasspHead>(*current) : std::nullopt;
+        ++selections;
+        return chosen;
+    }
+    std::uint8_t PasspValueType(const TPasspHead &head) override
+    {
+        return head.PasspType == 2 ? 2 : 1;
+    }
+
+    QSize client{400, 300};
+    // The alignment dialog's answer (horizontal, vertical); none: cancelled.
+    std::optional<std::pair<int, int>> alignModes;
+    int number = 0; // the number dialog's answer
+    QList<int> asked;
+    std::optional<TPasspHead> chosen; // the passport selection's answer
+    std::optional<TPasspHead> preselected;
+    int selections = 0;
 };
 
 inline QByteArray WithoutEditTime(const QByteArray &text)

@@ -251,9 +251,9 @@ TEST_F(HostWiring, ProjectInformationAndModeComeFromTheOpenProject)
     EXPECT_TRUE(adjust->IsAdjustMode());
     OpenProject().AdjustMode = false;
 
-    // The write time-out is the project's ControlTimeOut in milliseconds.
-    EXPECT_EQ(host->Env().ControlTimeout(), 3000);
-    EXPECT_EQ(host->Env().PollingPeriod(), 250);
+    // The options the host reads are the project file's.
+    EXPECT_EQ(OpenProject().Options.ControlTimeOut, 3);
+    EXPECT_EQ(OpenProject().Options.PollingPeriod, 250);
 
     // Extension settings live in the open project's view settings.
     auto *settings = service<ISXExtensionsSettings>();

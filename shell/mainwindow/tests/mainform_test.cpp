@@ -3,6 +3,7 @@
 #include "extensionwiring.h"
 #include "fixtureproject.h"
 #include "freshshell.h"
+#include "groupframehandles.h"
 #include "hooks.h"
 #include "log.h"
 #include "mainform.h"
@@ -327,6 +328,26 @@ TEST_F(MainFormTest, CloseProjectRunsTheStepsInOrder)
     EXPECT_EQ(form->Mnemos().count(), 0);
     EXPECT_EQ(form->property("applicationTitle").toString(), QStringLiteral("ScopixOPC"));
     EXPECT_EQ(form->Recent().names(), QStringList{alpha});
+}
+
+TEST_F(MainFormTest, TheWindowLeavesTheProjectsTreeEmptyAndWithoutItsHost)
+{
+    MessageScript::pushAnswer(QMessageBox::No);
+    ASSERT_TRUE(Open(alpha));
+    EXPECT_EQ(&form->Tree(), &OpenProject().Tree);
+    QUuid listed;
+    for (const TTreeNode *n : OpenProject().Tree.WholeNodes())
+        if (n->IsMnemo())
+            listed = n->entry.ID;
+    ASSERT_FALSE(listed.isNull());
+    EXPECT_NE(OpenProject().MnemoName(listed), TOpenProject::NoSuchMnemo);
+
+    form.reset();
+    EXPECT_TRUE(OpenProject().Tree.IsEmpty());
+    EXPECT_EQ(OpenProject().MnemoName(listed), TOpenProject::NoSuchMnemo);
+    // A late mode switch must not reach the window that is gone.
+    OpenProject().Tree.SetAdjustMode(true);
+    OpenProject().Tree.SetAdjustMode(false);
 }
 
 TEST_F(MainFormTest, CloseProjectTriesEveryStepWhateverFailed)
@@ -925,6 +946,45 @@ TEST_F(ModeTest, KeysTakenFromTheDesigner)
         EXPECT_EQ(h->value(), c.h);
         EXPECT_EQ(v->value(), c.v);
     }
+}
+
+TEST_F(ModeTest, GroupFrameFollowsTheSelectionAndTakesShiftArrowsAndEscape)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    auto *right =
+        form->ScrollBox()->viewport()->findChild<edit::TFrameHandle *>("RightCenterPanel");
+    ASSERT_NE(right, nullptr);
+    form->Select(a.Control());
+    EXPECT_FALSE(right->isVisibleTo(form->ScrollBox()->viewport())); // one object: the designer's
+    form->Select(b.Control());
+    EXPECT_TRUE(right->isVisibleTo(form->ScrollBox()->viewport()));
+    EXPECT_EQ(right->geometry().center(), QPoint(60, 20));
+
+    int key = Qt::Key_Right;
+    form->DesignerKeyDown(key, Qt::ShiftModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(b.Control()->geometry().right() + 1, 61); // the frame is one pixel wider
+    EXPECT_EQ(right->geometry().center(), QPoint(61, 20));
+    ASSERT_EQ(m->UndoList().count(), 1);
+    EXPECT_EQ(m->UndoList().GetItem(0)->Caption,
+              QStringLiteral("Изменение ширины группы объектов"));
+
+    // Escape ends a handle drag with nothing changed and no band left.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 3), right->mapToGlobal(QPointF(2, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(right, &press);
+    const QList<QWidget *> band = m->findChildren<QWidget *>("GroupFrameBand");
+    ASSERT_EQ(band.size(), 4);
+    for (QWidget *strip : band)
+        EXPECT_FALSE(form->FormDesigner().isDesignable(strip));
+    key = Qt::Key_Escape;
+    form->DesignerKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(m->findChildren<QWidget *>("GroupFrameBand").isEmpty());
+    EXPECT_EQ(m->UndoList().count(), 1);
 }
 
 TEST_F(ModeTest, SavingTheCurrentMnemo)

@@ -84,6 +84,8 @@ public:
 
     // Both presentations emptied (project closed): no root at all.
     void Empty();
+    // Empty, unmodified, in the run presentation and with no host, as made.
+    void Reset();
     bool IsEmpty() const { return !m_root; }
     TTreeNode *Root() const { return m_root.get(); }
 

@@ -37,6 +37,14 @@ void TProjectTreeModel::Empty()
     m_filter.clear();
 }
 
+void TProjectTreeModel::Reset()
+{
+    Empty();
+    SetHost(nullptr);
+    m_adjust = false;
+    m_modified = false;
+}
+
 TTreeNode *TProjectTreeModel::handle(int h) const
 {
     if (h < 0 || size_t(h) >= m_handles.size())
