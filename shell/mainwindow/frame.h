@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-
 class QAction;
 class QScrollArea;
 class QToolBar;
