@@ -12,7 +12,14 @@ TMOClass &AcquireStoredClass(const QDomElement &control, TMOClassList &classes)
     if (!control.hasAttribute(classID))
         throw TMnemoError(QStringLiteral("Не найден ClassID объекта"));
     const QString text = control.attribute(classID);
-    const std::optional<QUuid> id = sx::ParseGuid(text.trimmed());
+    // A mnemo holds long runs of one class: its ClassID text is parsed once.
+    thread_local QString lastText;
+    thread_local std::optional<QUuid> lastId;
+    if (text != lastText || lastText.isNull()) {
+        lastId = sx::ParseGuid(text);
+        lastText = text;
+    }
+    const std::optional<QUuid> id = lastId;
     TMOClass *cls = id ? classes.FindByID(*id) : nullptr;
     if (!cls)
         throw TMnemoError(QStringLiteral("Не найден класс с идентификатором ") + text);

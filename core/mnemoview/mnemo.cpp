@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -591,6 +592,8 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
         c->show();
 
         sh.ClearSelection();
+        m_newControl = c;
+        const auto unmark = qScopeGuard([this] { m_newControl = nullptr; });
         if (IMOAdjust *a = item->Intf().Adjust) {
             a->SetAdjustMode();
             sh.Select(c);
@@ -605,6 +608,9 @@ bool TMnemo::InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y)
 
         const QUuid id = item->ID();
         m_doc.AddObject(std::move(item));
+        // Selected again now that it is listed, so the selection counts it.
+        sh.ClearSelection();
+        sh.Select(c);
         TUndoRecording undo(m_doc.UndoList(), TUndoKind::Insertion,
                             QStringLiteral("Вставка нового объекта"), QStringLiteral("Ins"));
         QDomElement control = undo.document().createElement(QStringLiteral("Control"));

@@ -90,6 +90,9 @@ public:
     void UnloadMnemo();
     bool SetAdjustMode(bool adjust);
     bool InsertMnemoObject(const TMnemoClassInfo &cls, int x, int y);
+    // The control of the object being inserted while its first dialog runs:
+    // selected, though not listed yet.
+    const QWidget *NewControl() const { return m_newControl; }
     void MakeObjectCaption(TMnemoItem &item, const QString &classCaption);
     void MakeObjectName(QWidget *control, const QString &className);
     // The whole file; the mnemo list is marked changed.
@@ -179,6 +182,7 @@ private:
     double m_scale = -1;
     int m_loadAge = -1;
     bool m_loadedMode = false;
+    QPointer<QWidget> m_newControl;
 
     TMnemoPolling m_polling;
 

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 namespace scopix::opcda {
 
@@ -98,7 +100,9 @@ struct Space
         qint64 walkAt = 0;
         bool walkStarted = false;
     };
-    QHash<const Leaf *, Live> live;
+    // Node-based, so that a group keeps a reference to its items' state
+    // instead of looking it up at every update.
+    std::unordered_map<const Leaf *, Live> live;
 
     void log(const QString &method, const QStringList &args, HRESULT hr)
     {
@@ -155,7 +159,10 @@ struct Space
     // picks the step of a scripted item.
     std::pair<OpcVariant, OPCQUALITY> current(const Leaf &l, qsizetype stepIndex)
     {
-        Live &st = live[&l];
+        return current(l, live[&l], stepIndex);
+    }
+    std::pair<OpcVariant, OPCQUALITY> current(const Leaf &l, Live &st, qsizetype stepIndex)
+    {
         if (l.generator.kind == GeneratorKind::Steps) {
             const auto &steps = l.generator.steps;
             const qsizetype i = l.generator.repeat ? stepIndex % steps.size()
@@ -176,6 +183,7 @@ struct Space
 struct GroupItem
 {
     std::shared_ptr<Leaf> leaf;
+    Space::Live *live = nullptr; // of leaf, in the space
     OPCHANDLE client = 0;
     bool active = true;
     VARTYPE requested = VT_EMPTY;
@@ -273,10 +281,10 @@ public:
         std::optional<HRESULT> forced;
         if (Succeeded(hr)) {
             for (OPCHANDLE h : handles)
-                if (auto it = m_items.find(h); it != m_items.end()) {
-                    hang = std::max(hang, it->leaf->faults.writeHangMs);
+                if (const GroupItem *gi = item(h)) {
+                    hang = std::max(hang, gi->leaf->faults.writeHangMs);
                     if (!forced)
-                        forced = it->leaf->faults.writeResult;
+                        forced = gi->leaf->faults.writeResult;
                 }
         }
         if (hang > 0) {
@@ -380,24 +388,29 @@ private:
             return OPC_E_BADTYPE;
         GroupItem gi;
         gi.leaf = leaf;
+        gi.live = &m_space->live[leaf.get()];
         gi.client = d.hClient;
         gi.active = d.bActive;
         gi.requested = d.vtRequestedDataType;
-        const OPCHANDLE h = ++m_nextItem;
-        m_items.insert(h, gi);
-        m_order.append(h);
+        m_items.push_back(std::move(gi));
+        const OPCHANDLE h = OPCHANDLE(m_items.size());
         r->hServer = h;
         r->vtCanonicalDataType = leaf->type;
         r->dwAccessRights = leaf->access;
         return S_OK;
     }
 
+    GroupItem *item(OPCHANDLE h)
+    {
+        return h >= 1 && h <= m_items.size() ? &m_items[h - 1] : nullptr;
+    }
+
     HRESULT writeOne(OPCHANDLE h, const OpcVariant &v)
     {
-        auto it = m_items.find(h);
-        if (it == m_items.end())
+        GroupItem *gi = item(h);
+        if (!gi)
             return OPC_E_INVALIDHANDLE;
-        const Leaf &l = *it->leaf;
+        const Leaf &l = *gi->leaf;
         if (!(l.access & OPC_WRITEABLE))
             return OPC_E_BADRIGHTS;
         if (l.faults.writeError)
@@ -405,13 +418,13 @@ private:
         const auto conv = v.changeType(l.type);
         if (!conv)
             return OPC_E_BADTYPE;
-        m_space->live[&l].written = *conv;
+        gi->live->written = *conv;
         return S_OK;
     }
 
     void markSent(GroupItem &gi)
     {
-        const auto [v, q] = m_space->current(*gi.leaf, gi.step);
+        const auto [v, q] = m_space->current(*gi.leaf, *gi.live, gi.step);
         gi.lastValue = v;
         gi.lastQuality = q;
         gi.sent = true;
@@ -427,14 +440,19 @@ private:
         QList<FILETIME> times;
         QList<HRESULT> errors;
         const FILETIME now = FileTimeNow();
+        const qsizetype most = qsizetype(m_items.size());
+        clients.reserve(most);
+        values.reserve(most);
+        qualities.reserve(most);
+        times.reserve(most);
+        errors.reserve(most);
         bool allGood = true;
-        for (OPCHANDLE h : std::as_const(m_order)) {
-            GroupItem &gi = m_items[h];
+        for (GroupItem &gi : m_items) {
             if (!gi.active)
                 continue;
             if (gi.sent && !all)
                 ++gi.step;
-            auto [v, q] = m_space->current(*gi.leaf, gi.step);
+            auto [v, q] = m_space->current(*gi.leaf, *gi.live, gi.step);
             if (!all && gi.sent && v == gi.lastValue && q == gi.lastQuality)
                 continue;
             gi.sent = true;
@@ -469,9 +487,8 @@ private:
     QTimer *m_timer = nullptr;
     std::shared_ptr<IOPCDataCallback> m_sink;
     DWORD m_cookie = 0;
-    OPCHANDLE m_nextItem = 0;
-    QHash<OPCHANDLE, GroupItem> m_items;
-    QList<OPCHANDLE> m_order;
+    // Item handle h is m_items[h - 1]: items are never removed one by one.
+    std::vector<GroupItem> m_items;
 };
 
 class SimServer : public IOPCServer, public IOPCItemProperties, public IOPCBrowseServerAddressSpace

@@ -77,7 +77,7 @@ void BuildInsertMenu(QMenu &menu, const TMOClassList &classes,
             QAction *own = page->addAction(action ? action->icon() : cls->Icon,
                                            action ? action->text() : cls->Action.Caption);
             own->setStatusTip(action ? action->statusTip() : cls->Action.Hint);
-            own->setData(item.Tag);
+            own->setData(item.ClassID);
             const QUuid id = item.ClassID;
             if (onPick)
                 QObject::connect(own, &QAction::triggered, own, [onPick, id] { onPick(id); });

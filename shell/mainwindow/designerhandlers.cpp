@@ -206,6 +206,7 @@ void TMainForm::AdjustPopupMenuPopup()
     TMnemo *m = scopix::OpenProject().Current;
     if (!m)
         return;
+    PasteActionUpdate();
     if (SelectedObjects().size() >= 2) {
         QAction &prop = (*m_actions)["MOPropAction"];
         prop.setEnabled(false);
@@ -215,6 +216,14 @@ void TMainForm::AdjustPopupMenuPopup()
             prop.setEnabled(true);
         }
     }
+}
+
+void TMainForm::PasteActionUpdate()
+{
+    const bool on = edit::PasteActionUpdate(*m_editHost, m_editHost->Clipboard());
+    (*m_actions)["PasteAction"].setEnabled(on);
+    if (m_pasteMenuItem)
+        m_pasteMenuItem->setEnabled(on);
 }
 
 bool TMainForm::SaveCurrentMnemo()

@@ -129,7 +129,8 @@ bool TMainEditHost::ConfigurePalette()
 
 void TMainEditHost::RebuildInsertMenus()
 {
-    // The insert menus and the object palette are not built yet.
+    m_form.RebuildInsertMenus();
+    // The object palette is not built yet: there is none to refill.
 }
 
 void TMainEditHost::UpdateGroupFrame()

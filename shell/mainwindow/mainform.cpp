@@ -7,11 +7,13 @@
 #include "formpasspinfo.h"
 #include "frame.h"
 #include "groupframehandles.h"
+#include "insertactions.h"
 #include "localenames.h"
 #include "log.h"
 #include "messages.h"
 #include "mnemobind.h"
 #include "mnemoplayback.h"
+#include "moclasses.h"
 #include "moderules.h"
 #include "navigation.h"
 #include "projecttreeform.h"
@@ -87,7 +89,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
       m_actions(new TActionTable(this, [this](const std::function<void()> &fn) { RunAction(fn); })),
       m_designer([this](const QWidget *w) {
           const TMnemo *m = scopix::OpenProject().Current;
-          return m && w && m->ObjectByControl(w);
+          return m && w && (m->ObjectByControl(w) || w == m->NewControl());
       })
 {
     m_mnemos = std::make_unique<TMnemoList>(
@@ -154,6 +156,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
 TMainForm::~TMainForm()
 {
     SetUncaughtExceptionHandler({});
+    SetMOClassListLoadedHandler({});
     m_startTimer.stop();
     // Destroyed without a close (an early end): the project still goes.
     if (!scopix::OpenProject().FileName.isEmpty() || m_projectOpen)

@@ -45,6 +45,7 @@ struct TShellState
 TShellState &ShellState();
 
 class TMainEditHost;
+class TInsertActions;
 namespace edit {
 class TGroupFrame;
 }
@@ -84,6 +85,13 @@ public:
     TActionTable &Actions() { return *m_actions; }
     Designer &FormDesigner() { return m_designer; }
     QMenu *AdjustPopupMenu() const { return m_adjustPopup; }
+    // The pop-up menu's own paste item: it pastes at the pop-up point.
+    QAction *PasteMenuItem() const { return m_pasteMenuItem; }
+    // The classes' insert actions and the two insert menus built from them.
+    TInsertActions &InsertActions() const { return *m_insertActions; }
+    // Both insert menus from the working class list (the object palette's
+    // refill belongs to the palette).
+    void RebuildInsertMenus();
     // What the edit commands work through.
     TMainEditHost &EditHost() { return *m_editHost; }
     // The extension packages' menu ("&Расширения") and its settings
@@ -236,6 +244,8 @@ private:
     void RegisterNavigationActions();
     void CreateActions();
     void CreateDesigner();
+    // PasteAction and the pop-up's paste item: enabled with object text to paste.
+    void PasteActionUpdate();
     void CreateGroupFrame();
     // Seams of commands and windows built elsewhere; each says so in its body.
     void StopAutoChangeTimer();
@@ -281,6 +291,8 @@ private:
     TActionTable *m_actions;
     Designer m_designer;
     QMenu *m_adjustPopup;
+    QAction *m_pasteMenuItem = nullptr;
+    std::unique_ptr<TInsertActions> m_insertActions;
     QPointer<QWidget> m_objectUnderCursor;
     std::unique_ptr<TMainEditHost> m_editHost;
     QPointer<edit::TGroupFrame> m_groupFrame; // owned by the scroll box's viewport

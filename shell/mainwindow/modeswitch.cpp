@@ -4,14 +4,18 @@
 #include "mainform.h"
 
 #include "edithost.h"
+#include "insertactions.h"
 
 #include "messages.h"
+#include "moclasses.h"
 #include "moderules.h"
+#include "multipropform.h"
 #include "navigation.h"
 #include "passpconfigwindow.h"
 #include "projectoptions.h"
 #include "projecttreeform.h"
 #include "settings.h"
+#include "sxcontrolhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,11 +91,8 @@ void TMainForm::CreateActions()
     service->addAction(m_adjustMode);
     service->addAction(m_projectTreeAction);
 
-    // The edit actions of adjust mode; their commands arrive with their own
-    // families, the selection enables them.
-    const auto notYet = [] {
-        // The command of this action is not built yet: it does nothing.
-    };
+    // The edit actions of adjust mode, one command family each; the selection
+    // enables them.
     struct Edit
     {
         TActionSpec spec;
@@ -124,9 +125,7 @@ void TMainForm::CreateActions()
          command([this](edit::TEditHost &h) {
              edit::PasteActionExecute(h, m_editHost->Clipboard(), edit::TPastePlacement::Stored);
          }),
-         [this](QAction &a) {
-             a.setEnabled(edit::PasteActionUpdate(*m_editHost, m_editHost->Clipboard()));
-         }},
+         [this](QAction &) { PasteActionUpdate(); }},
         {{"DeleteAction", "Удалить", Keys({Qt::Key_Delete}),
           "Удалить объекты|Удалить выбранные объекты", false},
          command([](edit::TEditHost &h) { edit::DeleteActionExecute(h); })},
@@ -155,7 +154,11 @@ void TMainForm::CreateActions()
              [this](edit::TEditHost &h) { edit::MOPropActionExecute(h, m_objectUnderCursor); })},
         {{"MultiPropAction", "Редактор свойств", Keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}),
           "Редактор свойств|Редактирование свойств выбранных объектов одного типа", false},
-         notYet},
+         command([this](edit::TEditHost &h) {
+             T_SXControl *dialogs = HostControl();
+             multiprop::MultiPropActionExecute({&h, dialogs, dialogs, dialogs},
+                                               m_objectUnderCursor);
+         })},
         {{"ChangeMainPasspAction", "Изменить паспорт",
           Keys({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W)}),
           "Изменить основной паспорт выбранных объектов", false},
@@ -189,6 +192,11 @@ void TMainForm::CreateActions()
          command([](edit::TEditHost &h) { edit::AdjustObjectPaletteActionExecute(h); }),
          [this](QAction &a) { a.setEnabled(edit::AdjustObjectPaletteActionUpdate(*m_editHost)); }},
     };
+    // Edit > "Объекты" > "Вставить": one submenu per class category.
+    QMenu *objects = edit->addMenu(QStringLiteral("Объекты"));
+    objects->setObjectName(QStringLiteral("ObjectItem"));
+    QMenu *insertItem = objects->addMenu(QStringLiteral("Вставить"));
+    insertItem->setObjectName(QStringLiteral("InsertItem"));
     for (const Edit &e : edits) {
         std::function<void(QAction &)> update = e.update;
         if (e.spec.Name == QLatin1String("MnemPropAction"))
@@ -204,12 +212,45 @@ void TMainForm::CreateActions()
 
     m_adjustPopup = new QMenu(this);
     m_adjustPopup->setObjectName(QStringLiteral("AdjustPopupMenu"));
-    for (const char *name : {"AlignAction", "CutAction", "CopyAction", "PasteAction",
+    QMenu *insertMO = m_adjustPopup->addMenu(QStringLiteral("Вставить объект"));
+    insertMO->setObjectName(QStringLiteral("InsertMOMenuItem"));
+    m_adjustPopup->addSeparator();
+    // Its own paste item: the shortcut is only shown, PasteAction owns Ctrl+V.
+    m_pasteMenuItem = new QAction(QStringLiteral("Вставить\tCtrl+V"), m_adjustPopup);
+    m_pasteMenuItem->setObjectName(QStringLiteral("PasteMenuItem"));
+    SetHint(m_pasteMenuItem, QStringLiteral("Вставить объекты|Вставить объекты из буфера обмена"));
+    m_pasteMenuItem->setEnabled(false);
+    connect(m_pasteMenuItem, &QAction::triggered, this, [this] {
+        edit::PasteMenuItemClick(*m_editHost, m_editHost->Clipboard());
+        m_actions->updateActions();
+    });
+    for (const char *name : {"AlignAction", "CutAction", "CopyAction", "PasteMenuItem",
                              "DeleteAction", "GroupAction", "UnGroupAction", "BringToFrontAction",
-                             "SendToBackAction", "MOPropAction", "MultiPropAction"})
-        m_adjustPopup->addAction(&t[QString::fromLatin1(name)]);
+                             "SendToBackAction", "MOPropAction", "MultiPropAction"}) {
+        const QString n = QString::fromLatin1(name);
+        m_adjustPopup->addAction(n == m_pasteMenuItem->objectName() ? m_pasteMenuItem : &t[n]);
+    }
     connect(m_adjustPopup, &QMenu::aboutToShow, this, [this] { AdjustPopupMenuPopup(); });
+
+    m_insertActions = std::make_unique<TInsertActions>(
+        *this,
+        [this](const QUuid &id) {
+            edit::InsertObjectAtCenter(*m_editHost, id);
+            m_actions->updateActions();
+        },
+        [this](const QUuid &id) {
+            edit::OnInsertMOMenuItemClick(*m_editHost, id);
+            m_actions->updateActions();
+        });
+    m_insertActions->SetMenus(insertItem, insertMO);
+    RebuildInsertMenus();
+    SetMOClassListLoadedHandler([this] { RebuildInsertMenus(); });
     ApplyFrameRules();
+}
+
+void TMainForm::RebuildInsertMenus()
+{
+    m_insertActions->Rebuild(WorkingMOClassList());
 }
 
 void TMainForm::SetModeGlyph(int imageIndex)

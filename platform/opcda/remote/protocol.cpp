@@ -50,6 +50,18 @@ void WriteValue(WireWriter &w, const WireValue &v)
         w.u16(vt);
 }
 
+qint64 ValueBytes(const WireValue &v)
+{
+    const quint16 vt = v.vt;
+    if (IsSigned(vt) || IsUnsigned(vt) || vt == VT_R4 || vt == VT_R8 || vt == VT_DATE)
+        return 2 + 8;
+    if (vt == VT_BOOL)
+        return 2 + 1;
+    if (vt == VT_BSTR)
+        return 2 + 4 + 2 * qint64(v.value.toString().size());
+    return 2;
+}
+
 WireValue ReadValue(WireReader &r)
 {
     WireValue v;
@@ -74,6 +86,8 @@ constexpr qint64 kNotificationHeaderBytes = 2 + 4 * 7;
 QByteArray EncodeItems(const DataNotification &n, qsizetype from, qsizetype to, quint32 maxChars)
 {
     WireWriter w;
+    // A numeric item's size: texts grow it further.
+    w.reserve(kNotificationHeaderBytes + (to - from) * (4 + 2 + 8 + 2 + 8 + 4));
     w.u16(quint16(n.kind)).u32(n.serverId).u32(n.serverGroup).u32(n.groupClientHandle);
     w.u32(n.transactionId);
     w.i32(n.masterQuality).i32(n.masterError).u32(quint32(to - from));

@@ -70,6 +70,8 @@ struct WireValue
 
 void WriteValue(WireWriter &w, const WireValue &v);
 WireValue ReadValue(WireReader &r);
+// Bytes WriteValue gives for v.
+qint64 ValueBytes(const WireValue &v);
 
 struct ItemDef
 {

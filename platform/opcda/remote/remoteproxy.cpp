@@ -100,6 +100,11 @@ public:
             QList<OPCQUALITY> qualities;
             QList<FILETIME> times;
             QList<HRESULT> errors;
+            handles.reserve(n.items.size());
+            values.reserve(n.items.size());
+            qualities.reserve(n.items.size());
+            times.reserve(n.items.size());
+            errors.reserve(n.items.size());
             for (const ItemState &s : n.items) {
                 handles << s.clientHandle;
                 values << FromWire(s.value);

@@ -92,34 +92,58 @@ HRESULT32 RemoteServerSession::removeGroup(quint32 serverGroup, bool force)
     return invoke(Op::RemoveGroup, WireWriter().u32(serverGroup).boolean(force).take(), &reply);
 }
 
+namespace {
+// Request head of a write: op, server, group, count.
+constexpr qint64 kWriteHeaderBytes = 2 + 4 + 4 + 4;
+
+// Runs once(from, to, errors) over consecutive parts of count entries, each
+// part ending where next(from) says, and gathers the per-entry errors in
+// order. A failing first part fails the call; a later failing part, whose
+// earlier parts have taken effect, gives its entries that failure and the
+// call S_FALSE.
+template <class Next, class Once>
+HRESULT32 InParts(qsizetype count, Next next, Once once, QList<HRESULT32> *errors)
+{
+    errors->clear();
+    HRESULT32 overall = hr::S_OK_;
+    qsizetype from = 0;
+    do {
+        const qsizetype to = next(from);
+        QList<HRESULT32> err;
+        const HRESULT32 code = once(from, to, &err);
+        if (code < 0) {
+            if (from == 0)
+                return code;
+            err = QList<HRESULT32>(to - from, code);
+        }
+        if (code != hr::S_OK_)
+            overall = hr::S_FALSE_;
+        *errors += err;
+        from = to;
+    } while (from < count);
+    return overall;
+}
+} // namespace
+
 HRESULT32 RemoteServerSession::addItems(quint32 serverGroup, const QList<ItemDef> &items,
                                         QList<ItemResult> *results, QList<HRESULT32> *errors)
 {
     results->clear();
-    errors->clear();
     // A large group goes in calls of what one request may carry.
     const qsizetype step = qsizetype(qMax<quint32>(1, m_limits.maxItemsPerCall));
-    HRESULT32 overall = hr::S_OK_;
-    for (qsizetype from = 0; from < items.size() || from == 0; from += step) {
-        QList<ItemResult> res;
-        QList<HRESULT32> err;
-        const QList<ItemDef> part = items.mid(from, step);
-        const HRESULT32 code = addItemsOnce(serverGroup, part, &res, &err);
-        if (code < 0) {
-            if (from == 0)
-                return code;
-            // Earlier parts are in the group: this part's items carry the failure.
-            res = QList<ItemResult>(part.size());
-            err = QList<HRESULT32>(part.size(), code);
-        }
-        if (code != hr::S_OK_)
-            overall = hr::S_FALSE_;
-        *results += res;
-        *errors += err;
-        if (items.isEmpty())
-            break;
-    }
-    return overall;
+    const HRESULT32 code = InParts(
+        items.size(), [&](qsizetype from) { return qMin(items.size(), from + step); },
+        [&](qsizetype from, qsizetype to, QList<HRESULT32> *err) {
+            QList<ItemResult> res;
+            const HRESULT32 c = addItemsOnce(serverGroup, items.mid(from, to - from), &res, err);
+            res.resize(to - from);
+            *results += res;
+            return c;
+        },
+        errors);
+    if (code < 0)
+        results->clear();
+    return code;
 }
 
 HRESULT32 RemoteServerSession::addItemsOnce(quint32 serverGroup, const QList<ItemDef> &items,
@@ -156,8 +180,36 @@ HRESULT32 RemoteServerSession::addItemsOnce(quint32 serverGroup, const QList<Ite
 HRESULT32 RemoteServerSession::write(quint32 serverGroup, const QList<quint32> &handles,
                                      const QList<WireValue> &values, QList<HRESULT32> *errors)
 {
-    if (handles.size() != values.size() || quint32(handles.size()) > m_limits.maxItemsPerCall)
+    if (handles.size() != values.size())
         return hr::E_INVALIDARG_;
+    // A large write goes in calls of what one request may carry, by count and
+    // by bytes (long texts).
+    const qsizetype step = qsizetype(qMax<quint32>(1, m_limits.maxItemsPerCall));
+    const qint64 budget = qint64(m_limits.maxFrameBytes) - kWriteHeaderBytes;
+    const auto next = [&](qsizetype from) {
+        qsizetype to = from;
+        qint64 bytes = 0;
+        while (to < handles.size() && to - from < step) {
+            const qint64 b = 4 + ValueBytes(values[to]);
+            if (to > from && bytes + b > budget)
+                break;
+            bytes += b;
+            ++to;
+        }
+        return to;
+    };
+    return InParts(
+        handles.size(), next,
+        [&](qsizetype from, qsizetype to, QList<HRESULT32> *err) {
+            return writeOnce(serverGroup, handles.mid(from, to - from), values.mid(from, to - from),
+                             err);
+        },
+        errors);
+}
+
+HRESULT32 RemoteServerSession::writeOnce(quint32 serverGroup, const QList<quint32> &handles,
+                                         const QList<WireValue> &values, QList<HRESULT32> *errors)
+{
     WireWriter w;
     w.u32(serverGroup).u32(quint32(handles.size()));
     for (int i = 0; i < handles.size(); ++i) {

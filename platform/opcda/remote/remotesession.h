@@ -36,6 +36,8 @@ public:
     // Any number of items, in as many calls as the wire limits need.
     HRESULT32 addItems(quint32 serverGroup, const QList<ItemDef> &items, QList<ItemResult> *results,
                        QList<HRESULT32> *errors);
+    // Any number of values, in as many calls as the wire limits need; the
+    // per-item results come back in the order of the handles.
     HRESULT32 write(quint32 serverGroup, const QList<quint32> &handles,
                     const QList<WireValue> &values, QList<HRESULT32> *errors);
     HRESULT32 advise(quint32 serverGroup, Sink sink, quint32 *cookie);
@@ -70,6 +72,8 @@ private:
     HRESULT32 invoke(Op op, const QByteArray &args, QByteArray *reply);
     HRESULT32 addItemsOnce(quint32 serverGroup, const QList<ItemDef> &items,
                            QList<ItemResult> *results, QList<HRESULT32> *errors);
+    HRESULT32 writeOnce(quint32 serverGroup, const QList<quint32> &handles,
+                        const QList<WireValue> &values, QList<HRESULT32> *errors);
     void onNotify(const QByteArray &payload);
 
     std::unique_ptr<RemoteConnection> m_conn;

@@ -1,143 +1,158 @@
 #include "wire.h"
 
-#include <QIODevice>
+#include <QtEndian>
 
 #include <cstring>
 
 namespace scopix::opcda::remote {
 
-namespace {
-constexpr auto kStreamVersion = QDataStream::Qt_6_4;
+// Big-endian numbers as QDataStream writes them, texts as raw UTF-16 code
+// units; written and read in place, which a stream per field made slow for
+// the large notifications.
+WireWriter::WireWriter() = default;
+
+char *WireWriter::grow(qsizetype n)
+{
+    if (m_size + n > m_data.size())
+        m_data.resize(qMax(m_size + n, qMax<qsizetype>(64, m_data.size() * 2)));
+    char *at = m_data.data() + m_size;
+    m_size += n;
+    return at;
 }
 
-WireWriter::WireWriter() : m_out(&m_data, QIODevice::WriteOnly)
+template <typename T> WireWriter &WireWriter::put(T v)
 {
-    m_out.setVersion(kStreamVersion);
-    m_out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    qToBigEndian(v, grow(qsizetype(sizeof v)));
+    return *this;
+}
+
+void WireWriter::reserve(qsizetype bytes)
+{
+    if (bytes > m_data.size())
+        m_data.resize(bytes);
+}
+
+QByteArray WireWriter::take()
+{
+    m_data.resize(m_size);
+    m_size = 0;
+    return std::move(m_data);
 }
 
 WireWriter &WireWriter::u8(quint8 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u16(quint16 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u32(quint32 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::i32(qint32 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::u64(quint64 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::i64(qint64 v)
 {
-    m_out << v;
-    return *this;
+    return put(v);
 }
 WireWriter &WireWriter::f32(float v)
 {
     quint32 bits;
     std::memcpy(&bits, &v, sizeof bits);
-    m_out << bits;
-    return *this;
+    return u32(bits);
 }
 WireWriter &WireWriter::f64(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
-    m_out << bits;
-    return *this;
+    return u64(bits);
 }
 WireWriter &WireWriter::boolean(bool v)
 {
-    m_out << quint8(v ? 1 : 0);
-    return *this;
+    return u8(v ? 1 : 0);
 }
 WireWriter &WireWriter::str(const QString &v)
 {
-    m_out << quint32(v.size());
-    m_out.writeRawData(reinterpret_cast<const char *>(v.utf16()), int(v.size() * 2));
+    u32(quint32(v.size()));
+    std::memcpy(grow(v.size() * 2), v.utf16(), std::size_t(v.size()) * 2);
     return *this;
 }
 WireWriter &WireWriter::bytes(const QByteArray &v)
 {
-    m_out << quint32(v.size());
-    m_out.writeRawData(v.constData(), int(v.size()));
+    u32(quint32(v.size()));
+    std::memcpy(grow(v.size()), v.constData(), std::size_t(v.size()));
     return *this;
 }
 WireWriter &WireWriter::uuid(const QUuid &v)
 {
     const QByteArray raw = v.toRfc4122();
-    m_out.writeRawData(raw.constData(), int(raw.size()));
+    std::memcpy(grow(16), raw.constData(), 16);
     return *this;
 }
 
 WireReader::WireReader(const QByteArray &data, const WireLimits &limits)
-    : m_data(data), m_limits(limits), m_in(data)
+    : m_data(data), m_limits(limits)
 {
-    m_in.setVersion(kStreamVersion);
     if (quint64(data.size()) > limits.maxFrameBytes)
         m_ok = false;
 }
 
 bool WireReader::atEnd() const
 {
-    return m_ok && m_in.atEnd();
+    return m_ok && m_pos == m_data.size();
 }
 
 bool WireReader::need(qint64 n)
 {
     if (!m_ok)
         return false;
-    if (n < 0 || m_in.device()->bytesAvailable() < n) {
+    if (n < 0 || m_data.size() - m_pos < n) {
         m_ok = false;
         return false;
     }
     return true;
 }
 
-template <typename T> static T readPlain(QDataStream &in)
+template <typename T> T WireReader::take()
 {
-    T v{};
-    in >> v;
+    if (!need(qint64(sizeof(T))))
+        return 0;
+    const T v = qFromBigEndian<T>(m_data.constData() + m_pos);
+    m_pos += qsizetype(sizeof(T));
     return v;
 }
 
 quint8 WireReader::u8()
 {
-    return need(1) ? readPlain<quint8>(m_in) : 0;
+    return take<quint8>();
 }
 quint16 WireReader::u16()
 {
-    return need(2) ? readPlain<quint16>(m_in) : 0;
+    return take<quint16>();
 }
 quint32 WireReader::u32()
 {
-    return need(4) ? readPlain<quint32>(m_in) : 0;
+    return take<quint32>();
 }
 qint32 WireReader::i32()
 {
-    return need(4) ? readPlain<qint32>(m_in) : 0;
+    return take<qint32>();
 }
 quint64 WireReader::u64()
 {
-    return need(8) ? readPlain<quint64>(m_in) : 0;
+    return take<quint64>();
 }
 qint64 WireReader::i64()
 {
-    return need(8) ? readPlain<qint64>(m_in) : 0;
+    return take<qint64>();
 }
 float WireReader::f32()
 {
@@ -171,7 +186,8 @@ QString WireReader::str()
         return {};
     }
     QString s(qsizetype(n), Qt::Uninitialized);
-    m_in.readRawData(reinterpret_cast<char *>(s.data()), int(n * 2));
+    std::memcpy(s.data(), m_data.constData() + m_pos, std::size_t(n) * 2);
+    m_pos += qsizetype(n) * 2;
     return s;
 }
 
@@ -184,8 +200,8 @@ QByteArray WireReader::bytes()
         m_ok = false;
         return {};
     }
-    QByteArray b(qsizetype(n), Qt::Uninitialized);
-    m_in.readRawData(b.data(), int(n));
+    QByteArray b = m_data.mid(m_pos, qsizetype(n));
+    m_pos += qsizetype(n);
     return b;
 }
 
@@ -193,9 +209,9 @@ QUuid WireReader::uuid()
 {
     if (!need(16))
         return {};
-    char raw[16];
-    m_in.readRawData(raw, 16);
-    return QUuid::fromRfc4122(QByteArrayView(raw, 16));
+    const QUuid id = QUuid::fromRfc4122(QByteArrayView(m_data.constData() + m_pos, 16));
+    m_pos += 16;
+    return id;
 }
 
 quint32 WireReader::count(quint32 max, quint32 minElementBytes)
@@ -203,7 +219,7 @@ quint32 WireReader::count(quint32 max, quint32 minElementBytes)
     const quint32 n = u32();
     if (!m_ok)
         return 0;
-    if (n > max || m_in.device()->bytesAvailable() < qint64(n) * minElementBytes) {
+    if (n > max || m_data.size() - m_pos < qint64(n) * minElementBytes) {
         m_ok = false;
         return 0;
     }

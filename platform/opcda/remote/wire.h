@@ -5,7 +5,6 @@
 // receives as untrusted, and the client treats a broken daemon the same way.
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QString>
 #include <QUuid>
 
@@ -55,11 +54,15 @@ public:
     WireWriter &str(const QString &v);
     WireWriter &bytes(const QByteArray &v);
     WireWriter &uuid(const QUuid &v);
-    QByteArray take() { return std::move(m_data); }
+    // Room for that many bytes in all, so that a large message grows once.
+    void reserve(qsizetype bytes);
+    QByteArray take();
 
 private:
-    QByteArray m_data;
-    QDataStream m_out;
+    char *grow(qsizetype n);
+    template <typename T> WireWriter &put(T v);
+    QByteArray m_data; // m_size bytes of it written
+    qsizetype m_size = 0;
 };
 
 // Reads stop at the first fault (short data, over-limit count or length);
@@ -92,9 +95,10 @@ public:
 
 private:
     bool need(qint64 n);
+    template <typename T> T take();
     const QByteArray &m_data;
     WireLimits m_limits;
-    QDataStream m_in;
+    qsizetype m_pos = 0;
     bool m_ok = true;
 };
 

@@ -49,6 +49,7 @@ TEST_F(Insertion, MenusGroupClassesByPageWithoutCaseAndSkipDisabledOnes)
     QMenu *page = menu.actions()[1]->menu();
     ASSERT_EQ(page->actions().size(), 1);
     EXPECT_EQ(page->actions()[0]->text(), QStringLiteral("Лампа"));
+    EXPECT_EQ(page->actions()[0]->data().toUuid(), lamp); // never the index
     page->actions()[0]->trigger();
     EXPECT_EQ(picked, QList<QUuid>({lamp}));
     BuildInsertMenu(menu, classes, {});

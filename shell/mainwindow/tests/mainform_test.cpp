@@ -1,14 +1,17 @@
 #include "application.h"
+#include "editfixture.h"
 #include "edititem.h"
 #include "extensionwiring.h"
 #include "fixtureproject.h"
 #include "freshshell.h"
 #include "groupframehandles.h"
 #include "hooks.h"
+#include "insertactions.h"
 #include "log.h"
 #include "mainform.h"
 #include "messages.h"
 #include "mnemolist.h"
+#include "moclasses.h"
 #include "projectfile.h"
 #include "projecttreeform.h"
 #include "projecttreeplacement.h"
@@ -21,11 +24,15 @@
 #include "undoreplay.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QRecursiveMutex>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -139,6 +146,8 @@ struct MainFormTest : ::testing::Test
     std::unique_ptr<Registry> registry;
     Recorder subs;
     std::unique_ptr<TMainForm> form;
+    // The window's object factory; the program's unless a test sets one.
+    TMnemoObjectFactory *factory = nullptr;
     QString alpha, beta;
 
     void SetUp() override
@@ -154,7 +163,7 @@ struct MainFormTest : ::testing::Test
         ASSERT_FALSE(alpha.isEmpty());
         ASSERT_FALSE(beta.isEmpty());
 
-        form = std::make_unique<TMainForm>(*registry, subs);
+        form = std::make_unique<TMainForm>(*registry, subs, factory);
         subs.form = form.get();
         BeforeStart();
         // The start timer runs first, as in the program: no argument, no
@@ -1042,6 +1051,42 @@ TEST_F(ModeTest, DoubleClickOnTheMnemoAloneOpensTheMnemoProperties)
     EXPECT_EQ(opened, 1); // the object's dialog instead
 }
 
+TEST_F(ModeTest, PropertyEditorOpensOnTheSelectionAndCancelRecordsNothing)
+{
+    Switch();
+    TMnemo *m = form->CurrentMnemo();
+    EditItem &a = AddObject({10, 10, 20, 20});
+    EditItem &b = AddObject({40, 10, 20, 20});
+    TMOClassList &classes = WorkingMOClassList();
+    classes.AddClass(QUuid::createUuid(), nullptr, QStringLiteral("QWidget"),
+                     QStringLiteral("Проба"), {}, {}, {}, QStringLiteral("Probe.bpl"), true);
+    struct NoneListed : IMOProperties
+    {
+        int QueryInterface(const QUuid &, void **) override { return -1; }
+        void GetPublishedMOPropList(TMOPropList &) override {}
+        void GetStoredMOPropList(TMOPropList &) override {}
+        void AfterRestoreProperties(bool) override {}
+    } props;
+    a.Intf().Properties = &props;
+    b.Intf().Properties = &props;
+    form->Select(a.Control());
+    form->Select(b.Control());
+    EXPECT_TRUE(On("MultiPropAction"));
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("ObjectsTypeComboBox"));
+        ASSERT_NE(combo, nullptr);
+        items << combo->itemText(0);
+        dialog->close();
+    });
+    form->Actions()["MultiPropAction"].trigger();
+    classes.RemoveFrom(classes.Count() - 1);
+    EXPECT_EQ(items, QStringList(QStringLiteral("Проба (2)")));
+    EXPECT_TRUE(m->UndoList().isEmpty());
+}
+
 TEST_F(ModeTest, HotKeysFollowTheModeAndTheOption)
 {
     ProjectOptions().DisableSomeHotKeysInWorkMode = true;
@@ -1091,4 +1136,190 @@ TEST_F(ModeTest, EditActionsRunTheirCommandsAndUndoStepsBack)
     t["SelectAllAction"].trigger();
     EXPECT_EQ(form->FormDesigner().selection().items(),
               (QList<QWidget *>{a.Control(), b.Control()}));
+}
+
+namespace {
+
+const QUuid HiddenClass = sx::Guid("{7E57C1A5-0000-4000-8000-0000000000C3}");
+
+// The probe classes behind a class list file that the program reads, on a
+// mnemo larger than the window and scrolled.
+struct InsertTest : ModeTest
+{
+    etest::ProbeFactory probes;
+    QString packages = work + "/insert_packages";
+    QWidget elsewhere; // another window of the program, holding the focus
+    QPoint scroll{50, 40};
+
+    InsertTest() { factory = &probes; }
+    void SetUp() override
+    {
+        QDir(packages).removeRecursively();
+        SetMOPackageFolder(packages);
+        ModeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ModeTest::TearDown();
+        WorkingMOClassList().Clear();
+        SetMOPackageFolder(QString());
+    }
+    // Writes the class list in this order and loads it as a project opening does.
+    void LoadClasses(const QList<QUuid> &order)
+    {
+        const std::map<QUuid, QByteArray> entries{
+            {etest::ProbeClass, "<MOClass ClassName=\"TProbe\"><PalettePage>Приборы</PalettePage>"
+                                "<Name>Проба</Name>"},
+            {etest::OtherClass, "<MOClass ClassName=\"TOther\"><PalettePage>приборы</PalettePage>"
+                                "<Name>Другой</Name>"},
+            {HiddenClass, "<MOClass ClassName=\"THidden\"><PalettePage>Фигуры</PalettePage>"
+                          "<Name>Скрытый</Name>"},
+        };
+        QByteArray xml = "<MOClassList>";
+        for (const QUuid &id : order)
+            xml += entries.at(id) + "<FileName>Probe.bpl</FileName><Comments/><ID>" +
+                   sx::GuidToString(id).toLatin1() + "</ID><Enabled>" +
+                   (id == HiddenClass ? "false" : "true") + "</Enabled><Icon/></MOClass>";
+        QDir().mkpath(packages);
+        QFile f(MOClassListFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml + "</MOClassList>");
+        f.close();
+        ASSERT_FALSE(LoadMOClassList(false)); // read as written, not rebuilt
+    }
+    void ShowScrolled()
+    {
+        Switch();
+        form->resize(200, 150);
+        form->show();
+        ASSERT_TRUE(test::WaitFor(
+            [&] { return form->ScrollBox()->verticalScrollBar()->maximum() >= scroll.y(); }, 2000));
+        form->ScrollBox()->horizontalScrollBar()->setValue(scroll.x());
+        form->ScrollBox()->verticalScrollBar()->setValue(scroll.y());
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    // A right press on the designer at a point of the scroll box's client area.
+    void OpenPopupAt(const QPoint &client)
+    {
+        const QPoint global = form->ScrollBox()->viewport()->mapToGlobal(client);
+        QWidget *surface = form->FormDesigner().surface();
+        QTest::mousePress(surface, Qt::RightButton, {}, surface->mapFromGlobal(global));
+        ASSERT_TRUE(test::WaitFor([&] { return form->AdjustPopupMenu()->isVisible(); }, 2000));
+        form->AdjustPopupMenu()->close();
+    }
+    QAction *Item(const char *menu, const QString &text)
+    {
+        for (QMenu *page : form->findChild<QMenu *>(menu)->findChildren<QMenu *>())
+            for (QAction *a : page->actions())
+                if (a->text() == text)
+                    return a;
+        return nullptr;
+    }
+    QWidget *Newest() const
+    {
+        TMnemo *m = form->CurrentMnemo();
+        return m->Object(m->ObjectCount() - 1)->Control();
+    }
+};
+
+} // namespace
+
+TEST_F(InsertTest, EveryPathInsertsTheClassItNamesAfterAReorderAlsoScrolled)
+{
+    LoadClasses({etest::ProbeClass, HiddenClass, etest::OtherClass});
+    LoadClasses({etest::OtherClass, HiddenClass, etest::ProbeClass});
+    ShowScrolled();
+
+    // One page for both spellings, captioned as first seen; the disabled class left out.
+    QMenu *insertItem = form->findChild<QMenu *>("InsertItem");
+    ASSERT_EQ(insertItem->actions().size(), 1);
+    EXPECT_EQ(insertItem->actions()[0]->text(), QStringLiteral("приборы"));
+    QStringList items;
+    for (QAction *a : insertItem->actions()[0]->menu()->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{"Другой", "Проба"}));
+
+    QAction *probe = form->InsertActions().Find(etest::ProbeClass);
+    ASSERT_NE(probe, nullptr);
+    probe->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
+    const QSize box = form->ScrollBox()->size();
+    const QPoint centre(box.width() / 2 + scroll.x(), box.height() / 2 + scroll.y());
+    const QPoint client(30, 25);
+    const struct
+    {
+        const char *path;
+        std::function<void()> insert;
+        QPoint at;
+    } cases[] = {
+        {"main menu", [&] { Item("InsertItem", QStringLiteral("Проба"))->trigger(); }, centre},
+        {"shortcut in another window",
+         [&] { QTest::keyClick(&elsewhere, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier); },
+         centre},
+        {"pop-up",
+         [&] {
+             OpenPopupAt(client);
+             Item("InsertMOMenuItem", QStringLiteral("Проба"))->trigger();
+         },
+         client + scroll},
+    };
+    // The new object's dialog runs as the window's object dialog: the scroll
+    // position comes back after it.
+    probes.newObject.onCall = [&](const QString &call, QWidget *) {
+        if (call == QStringLiteral("Edit"))
+            form->ScrollBox()->verticalScrollBar()->setValue(0);
+    };
+    TMnemo *m = form->CurrentMnemo();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        probes.lastCreated = QUuid();
+        const int before = m->ObjectCount();
+        c.insert();
+        EXPECT_EQ(probes.lastCreated, etest::ProbeClass);
+        ASSERT_EQ(m->ObjectCount(), before + 1);
+        EXPECT_EQ(Newest()->pos(), c.at);
+        // Selected and counted as an object: ready to be copied or moved.
+        EXPECT_EQ(form->FormDesigner().selection().items(), QList<QWidget *>{Newest()});
+        EXPECT_TRUE(On("CopyAction"));
+        EXPECT_EQ(form->ScrollBox()->verticalScrollBar()->value(), scroll.y());
+    }
+    EXPECT_EQ(m->UndoList().count(), 3);
+
+    Switch(); // run mode: the shortcut inserts nothing
+    const int before = m->ObjectCount();
+    QTest::keyClick(&elsewhere, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m->ObjectCount(), before);
+}
+
+TEST_F(InsertTest, PopupPasteItemFollowsTheClipboardAndPastesAtThePopupPoint)
+{
+    LoadClasses({etest::ProbeClass});
+    ShowScrolled();
+    TMnemo *m = form->CurrentMnemo();
+    form->InsertActions().Find(etest::ProbeClass)->trigger();
+    QWidget *original = Newest();
+    QAction *item = form->PasteMenuItem();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("просто текст"));
+    OpenPopupAt({10, 10});
+    EXPECT_FALSE(item->isEnabled());
+
+    form->ClearSelection();
+    form->Select(original);
+    form->Actions()["CopyAction"].trigger();
+    const QPoint client(60, 45);
+    OpenPopupAt(client);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_EQ(m->ObjectCount(), 2);
+    EXPECT_EQ(Newest()->pos(), client + scroll);
+    EXPECT_EQ(form->FormDesigner().selection().items(), QList<QWidget *>{Newest()});
+
+    for (const int left : {1, 0}) {
+        form->Actions().UpdateNow();
+        form->Actions()["UndoAction"].trigger();
+        EXPECT_EQ(m->ObjectCount(), left);
+    }
+    EXPECT_FALSE(m->Modified());
 }

@@ -561,6 +561,82 @@ TEST(SessionLargeGroups, NotificationsLargerThanAFrameArriveInParts)
     }
 }
 
+// Fails a whole write call that carries the given handle.
+class FailingWriteBackend : public FakeBackend
+{
+public:
+    FailingWriteBackend(std::shared_ptr<Shared> s, quint32 failing)
+        : FakeBackend(s), m_s(std::move(s)), m_failing(failing)
+    {
+    }
+    HRESULT32 write(quint32 server, quint32 group, const QList<quint32> &handles,
+                    const QList<WireValue> &values, QList<HRESULT32> *err) override
+    {
+        if (!handles.contains(m_failing))
+            return FakeBackend::write(server, group, handles, values, err);
+        m_s->log("failed write");
+        return hr::E_OUTOFMEMORY_;
+    }
+
+private:
+    std::shared_ptr<Shared> m_s;
+    quint32 m_failing;
+};
+
+// A write larger than one call (by its count or by its bytes) goes in parts;
+// every item's result comes back in its place, and the items of a part that
+// failed carry that failure, never success.
+TEST(SessionLargeGroups, WritesLargerThanACallGoInPartsWithEveryResultInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        int count, chars;
+        quint32 failing; // handle whose call fails; 0: none
+        HRESULT32 code;
+        int calls;
+        int failedFrom, failedTo; // indexes of the failed part
+    };
+    const Case cases[] = {
+        {"more items than a call carries", 25000, 0, 15000, hr::S_FALSE_, 3, 10000, 20000},
+        {"more bytes than a call carries", 1500, 4000, 0, hr::S_FALSE_, 3, 0, 0},
+        {"a failing first part fails the call", 25000, 0, 1, hr::E_OUTOFMEMORY_, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WireLimits limits;
+        auto shared = std::make_shared<Shared>();
+        Hosted hosted =
+            HostAndOpen(limits, Channels<FailingWriteBackend>(limits, shared, c.failing));
+        auto &s = hosted.session;
+        ASSERT_TRUE(s);
+        GroupResult g;
+        ASSERT_GE(s->addGroup({"G", true, 100, 0, 0, 0}, &g), 0);
+        QList<quint32> handles;
+        QList<WireValue> values, written;
+        QList<HRESULT32> expected;
+        for (int i = 0; i < c.count; ++i) {
+            handles << quint32(i + 1);
+            values << (c.chars > 0 ? WireValue{8, QString(c.chars, QChar('a' + i % 26))}
+                                   : WireValue{5, double(i)});
+            const bool failed = i >= c.failedFrom && i < c.failedTo;
+            expected << (failed ? hr::E_OUTOFMEMORY_ : i + 1 == 2 ? OPC_E_BADRIGHTS : hr::S_OK_);
+            if (!failed)
+                written << values.last();
+        }
+        QList<HRESULT32> err;
+        EXPECT_EQ(s->write(g.serverGroup, handles, values, &err), c.code);
+        QMutexLocker lock(&shared->mutex);
+        EXPECT_EQ(shared->calls.filter("write").size(), c.calls);
+        if (c.code < 0) {
+            EXPECT_TRUE(shared->written.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(err, expected);
+        EXPECT_EQ(shared->written, written);
+    }
+}
+
 // Passes calls to the channel; after GetStatus it also sends a notification
 // that is no notification.
 class JunkAfterStatus : public ChannelHandler

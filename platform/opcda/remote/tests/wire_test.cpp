@@ -10,10 +10,11 @@
 
 using namespace scopix::opcda::remote;
 
-TEST(Wire, RoundTripOfEveryField)
+namespace {
+// One field of every kind, with the given text and ID.
+QByteArray EveryField(const QString &text, const QUuid &id)
 {
     WireWriter w;
-    const QUuid id = QUuid::createUuid();
     w.u8(7)
         .u16(0xBEEF)
         .u32(0xC0040007u)
@@ -23,10 +24,17 @@ TEST(Wire, RoundTripOfEveryField)
         .f32(1.5f)
         .f64(-0.25)
         .boolean(true)
-        .str(QStringLiteral("Тег.1"))
+        .str(text)
         .bytes(QByteArray("\x00\x01", 2))
         .uuid(id);
-    const QByteArray data = w.take();
+    return w.take();
+}
+} // namespace
+
+TEST(Wire, RoundTripOfEveryField)
+{
+    const QUuid id = QUuid::createUuid();
+    const QByteArray data = EveryField(QStringLiteral("Тег.1"), id);
     WireReader r(data, WireLimits{});
     EXPECT_EQ(r.u8(), 7);
     EXPECT_EQ(r.u16(), 0xBEEF);
@@ -41,6 +49,30 @@ TEST(Wire, RoundTripOfEveryField)
     EXPECT_EQ(r.bytes(), QByteArray("\x00\x01", 2));
     EXPECT_EQ(r.uuid(), id);
     EXPECT_TRUE(r.atEnd());
+}
+
+// The layout a daemon or client of another build reads: numbers big-endian,
+// texts as their count and UTF-16 code units in the host's order.
+TEST(Wire, BytesOnTheWireKeepTheirLayout)
+{
+    const QByteArray data = EveryField(
+        QStringLiteral("Aя"), QUuid(QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}")));
+    const char16_t text[] = u"Aя";
+    const QByteArray expected = QByteArray::fromHex("07"
+                                                    "BEEF"
+                                                    "C0040007"
+                                                    "FFFFFFFB"
+                                                    "0123456789ABCDEF"
+                                                    "FFFFFFFFFFFFFFF7"
+                                                    "3FC00000"
+                                                    "BFD0000000000000"
+                                                    "01"
+                                                    "00000002") +
+                                QByteArray(reinterpret_cast<const char *>(text), 4) +
+                                QByteArray::fromHex("00000002"
+                                                    "0001"
+                                                    "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(data.toHex(), expected.toHex());
 }
 
 // Hostile frames: each must fail the reader without allocating what it claims.
