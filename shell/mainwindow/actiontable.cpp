@@ -51,6 +51,7 @@ QAction *TActionTable::Add(const TActionSpec &spec, std::function<void()> execut
     e.shortcuts = spec.Shortcuts;
     applyShortcuts(e);
     m_order << spec.Name;
+    emit Added(a);
     return a;
 }
 

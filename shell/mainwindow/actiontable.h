@@ -75,6 +75,10 @@ public:
     QMenu *FindMenu(const QString &name) const { return m_menus.value(name); }
     QToolBar *FindToolBar(const QString &name) const { return m_toolBars.value(name); }
 
+signals:
+    // An action was registered (its tool-bar button finds its place).
+    void Added(QAction *action);
+
 private:
     struct Entry
     {

@@ -2,9 +2,12 @@
 // and the window transparency.
 
 #include "framestatus.h"
+
+#include "frame.h"
 #include "mainform.h"
 #include "settings.h"
 #include "startup.h"
+#include "toolbars.h"
 #include "transparency.h"
 
 #include <QScrollArea>
@@ -17,14 +20,15 @@ namespace scopix {
 
 void TMainForm::CreateFrame()
 {
-    m_frame = std::make_unique<TFrameParts>(Settings().BottomDockSiteHeight);
-    TFrameParts &f = *m_frame;
+    m_frameParts = std::make_unique<TFrameParts>(Settings().BottomDockSiteHeight);
+    TFrameParts &f = *m_frameParts;
     auto *middle = new QWidget(this);
-    middle->setObjectName(QStringLiteral("BkPanel"));
+    // BkPanel (the scroll box and the right panel) above the bottom dock site.
+    middle->setObjectName(QStringLiteral("CentrePanel"));
     auto *column = new QVBoxLayout(middle);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_scrollBox, 1);
+    column->addWidget(takeCentralWidget(), 1);
     f.BottomDock = new TBottomDockSite(f.DockState, middle);
     f.BottomDock->onArrange = [this] { ArrangeBottomDock(); };
     column->addWidget(f.BottomDock);
@@ -45,27 +49,27 @@ void TMainForm::CreateFrame()
 
 TStatusPanels &TMainForm::StatusPanels() const
 {
-    return *m_frame->Panels;
+    return *m_frameParts->Panels;
 }
 
 TBottomDockSite &TMainForm::BottomDock() const
 {
-    return *m_frame->BottomDock;
+    return *m_frameParts->BottomDock;
 }
 
 ISXDockSite &TMainForm::TopDock() const
 {
-    return *m_frame->TopDock;
+    return *m_frameParts->TopDock;
 }
 
-TFrameParts &TMainForm::Frame() const
+TFrameParts &TMainForm::FrameParts() const
 {
-    return *m_frame;
+    return *m_frameParts;
 }
 
 void TMainForm::ShowStatusInfo(const QString &text)
 {
-    m_frame->Panels->SetInfo(QLatin1Char(' ') + text);
+    m_frameParts->Panels->SetInfo(QLatin1Char(' ') + text);
 }
 
 void TMainForm::SetStatusBarVisible(bool visible)
@@ -78,21 +82,21 @@ void TMainForm::SetStatusBarVisible(bool visible)
 void TMainForm::SetUpBottomDock()
 {
     const TProjectOptions &o = ProjectOptions();
-    m_frame->DockState.SetUp({o.FixedBottomDockSiteHeight, o.MinBottomDockSiteHeight,
-                              o.MaxBottomDockSiteHeight, o.LockBottomDock});
-    m_frame->TopDock->ApplyLock();
+    m_frameParts->DockState.SetUp({o.FixedBottomDockSiteHeight, o.MinBottomDockSiteHeight,
+                                   o.MaxBottomDockSiteHeight, o.LockBottomDock});
+    m_frameParts->TopDock->ApplyLock();
     ArrangeBottomDock();
 }
 
 void TMainForm::ArrangeBottomDock()
 {
-    m_frame->DockState.Arrange(height(), !statusBar()->isHidden());
-    m_frame->BottomDock->Apply();
+    m_frameParts->DockState.Arrange(height(), !statusBar()->isHidden());
+    m_frameParts->BottomDock->Apply();
 }
 
 void TMainForm::OneSecondTimerTimer()
 {
-    TFrameParts &f = *m_frame;
+    TFrameParts &f = *m_frameParts;
     f.DockState.Sync(int(f.BottomDock->DockedWindows().size()));
     f.BottomDock->Apply();
     // The tool-bar area's edges have no meaning here.
@@ -110,8 +114,10 @@ void TMainForm::OneSecondTimerTimer()
 
 QList<QWidget *> TMainForm::FloatingToolBarWindows() const
 {
-    // Floating tool-bar windows are not built yet: there are none.
-    return {};
+    QList<QWidget *> windows;
+    for (TQZToolDockForm *f : m_frame->FloatingToolBarForms())
+        windows << f;
+    return windows;
 }
 
 void TMainForm::ApplyTransparency(bool alphaBlend, std::uint8_t value)

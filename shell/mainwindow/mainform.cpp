@@ -5,6 +5,7 @@
 #include "edithost.h"
 #include "extensionwiring.h"
 #include "formpasspinfo.h"
+#include "frame.h"
 #include "framestatus.h"
 #include "groupframehandles.h"
 #include "insertactions.h"
@@ -115,6 +116,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     m_mnemoHost = new QWidget;
     m_mnemoHost->resize(1, 1);
     m_scrollBox->setWidget(m_mnemoHost);
+    m_frame = new TMainFrame(*this, registry, m_scrollBox);
     CreateFrame();
 
     m_editHost = std::make_unique<TMainEditHost>(*this);
@@ -122,6 +124,7 @@ TMainForm::TMainForm(Registry &registry, TProjectSubsystems &subsystems,
     CreateDesigner();
     CreateGroupFrame();
     RegisterNavigationActions();
+    m_frame->CreateActions();
     SetTreeForm(new TProjectTreeForm(m_tree, this));
 
     // Made here until the menu tree exists; the packages fill them.
@@ -191,9 +194,6 @@ void TMainForm::RegisterNavigationActions()
     };
     m_nav = new TMnemoNavigation(*this, make);
     m_zoom = new TZoomActions(make, *m_scrollBox, [] { return scopix::OpenProject().Current; });
-    // Its place is the magnifier tool bar, not the status bar's fixed panels.
-    m_zoom->CurrentScaleLabel()->setParent(this);
-    m_zoom->CurrentScaleLabel()->hide();
     m_scrollBox->installEventFilter(this);
 }
 
@@ -203,9 +203,10 @@ void TMainForm::ProjectTreeActionExecute()
         return;
     const bool visible = !m_treeForm->ProjectTreeVisible();
     m_treeForm->SetProjectTreeVisible(visible);
-    if (!visible)
-        m_treeForm->StorePlacement(); // floating: there is no docking here
+    if (!visible && !m_treeForm->Docked())
+        m_treeForm->StorePlacement();
     m_treeForm->setVisible(visible);
+    m_frame->ShowRightPanel(visible);
 }
 
 void TMainForm::UpdateProjectTreeAction()
@@ -452,11 +453,8 @@ void TMainForm::RebuildTree()
 
 void TMainForm::ApplyOptionsToWindow()
 {
-    const TProjectOptions &o = ProjectOptions();
-    SetStatusBarVisible(o.StatusBarVisible);
+    m_frame->ApplyProjectOptions();
     SetUpBottomDock();
-    if (o.FullScreen)
-        setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TMainForm::HistoryReset()
@@ -848,6 +846,8 @@ void TMainForm::ShowStartMnemo()
 void TMainForm::StartTimerTimer()
 {
     m_startTimer.stop();
+    if (Settings().DockProjectTree)
+        m_frame->DockProjectTree(true);
     TShellState &st = ShellState();
     QString file;
     try {
@@ -1086,11 +1086,18 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     WriteLog(QStringLiteral("Завершение работы..."));
+    m_frame->FormClose();
     CloseProject(false);
     RemoveRecent(m_recent, GetDefaultProject(m_registry));
     SaveRecentProjects(m_registry, m_recent);
     if (ShellState().RebootOnExit)
         SystemServices().RebootSystem(); // failures are not reported
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_frame->FormShow();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -31,6 +31,7 @@ namespace scopix {
 
 class Registry;
 class TMainFormExtensions;
+class TMainFrame;
 class TMnemoNavigation;
 class TBottomDockSite;
 class TStatusPanels;
@@ -104,6 +105,8 @@ public:
     // Asks the alarm provider for all alarms every 60 s.
     QTimer &AlarmTimer() { return m_alarmTimer; }
     TMainFormExtensions &Extensions() const { return *m_extensions; }
+    // Tool bars, placement, full screen, the docked tree's panel.
+    TMainFrame &Frame() const { return *m_frame; }
 
     // Project life.
     bool OpenProject(const QString &file);
@@ -207,7 +210,7 @@ public:
     TStatusPanels &StatusPanels() const;
     TBottomDockSite &BottomDock() const;
     ISXDockSite &TopDock() const;
-    TFrameParts &Frame() const;
+    TFrameParts &FrameParts() const;
     void ArrangeBottomDock();
     void OneSecondTimerTimer();
     // The status bar, and the date and time panel in its place while hidden.
@@ -229,6 +232,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -293,13 +297,14 @@ private:
     RecentProjects m_recent;
     QScrollArea *m_scrollBox;
     QWidget *m_mnemoHost;
-    std::unique_ptr<TFrameParts> m_frame;
+    std::unique_ptr<TFrameParts> m_frameParts;
     QStringList m_statusLog;
     QTimer m_startTimer;
     QTimer m_alarmTimer;
     QMenu *m_plugInsItem = nullptr;
     QMenu *m_adjustPlugInsItem = nullptr;
     std::unique_ptr<TMainFormExtensions> m_extensions;
+    TMainFrame *m_frame = nullptr;
     QAction *m_openPrj, *m_createPrj, *m_defaultProject, *m_adjustMode, *m_projectTreeAction,
         *m_exit;
     TActionTable *m_actions;

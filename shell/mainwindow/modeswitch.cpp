@@ -45,9 +45,6 @@ void TMainForm::CreateActions()
     QMenu *file = t.Menu(QStringLiteral("FileItem"), QStringLiteral("&Файл"));
     QMenu *edit = t.Menu(QStringLiteral("EditItem"), QStringLiteral("&Правка"));
     QMenu *service = t.Menu(QStringLiteral("ServiceItem"), QStringLiteral("&Сервис"));
-    QToolBar *adjustBar =
-        t.ToolBar(QStringLiteral("AdjustToolBar"), QStringLiteral("Панель настройки"));
-    t.ToolBar(QStringLiteral("PlaybackToolBar"), QStringLiteral("Панель просмотра истории"));
 
     m_openPrj = t.Add({"ActionOpenPrj", "Открыть проект", {}, "Открыть проект"},
                       [this] { ActionOpenPrjExecute(); });
@@ -213,11 +210,6 @@ void TMainForm::CreateActions()
     edit->insertSeparator(&t["UndoAction"]);
     edit->insertAction(&t["UndoAction"], passpConfig);
     edit->insertSeparator(&t["UndoAction"]);
-    adjustBar->addAction(save);
-    for (const char *name :
-         {"UndoAction", "AlignAction", "CutAction", "CopyAction", "PasteAction", "DeleteAction",
-          "GroupAction", "UnGroupAction", "MOPropAction", "MultiPropAction", "ActionPasspConfig"})
-        adjustBar->addAction(&t[QString::fromLatin1(name)]);
 
     m_adjustPopup = new QMenu(this);
     m_adjustPopup->setObjectName(QStringLiteral("AdjustPopupMenu"));

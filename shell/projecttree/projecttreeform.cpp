@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace scopix {
 
@@ -166,7 +167,34 @@ TProjectTreeForm::~TProjectTreeForm()
     if (!m_registry)
         return;
     WriteProjectTreeVisible(*m_registry, m_projectTreeVisible);
-    StorePlacement(); // the window is never docked here
+    if (!m_docked) // docked, the floating placement stays as stored
+        StorePlacement();
+}
+
+void TProjectTreeForm::Dock(bool docked, QWidget *rightPanel, QWidget *mainWindow)
+{
+    if (!m_docked)
+        m_floatingFlags = windowFlags();
+    m_docked = docked;
+    m_rightPanel = rightPanel;
+    m_mainWindow = mainWindow;
+    rightPanel->hide();
+    hide();
+    rightPanel->setFixedWidth(Settings().DockProjectTreeWidth);
+    if (docked) {
+        setParent(rightPanel, Qt::Widget);
+        rightPanel->layout()->addWidget(this);
+    } else {
+        setParent(mainWindow, m_floatingFlags);
+        if (m_registry)
+            restoreGeometry(ReadProjectTreePlacement(*m_registry));
+    }
+    show();
+    if (docked) {
+        rightPanel->show();
+        if (!m_projectTreeVisible)
+            rightPanel->setFixedWidth(0);
+    }
 }
 
 void TProjectTreeForm::FormCreate(Registry &registry)
@@ -195,6 +223,12 @@ void TProjectTreeForm::FormCreate(Registry &registry)
 
 void TProjectTreeForm::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_docked) {
+        // Docked, it is dragged out of the right panel as a whole.
+        m_undockFrom = event->position().toPoint();
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !isWindow()) {
         QWidget::mousePressEvent(event);
         return;
@@ -219,6 +253,15 @@ void TProjectTreeForm::mouseMoveEvent(QMouseEvent *event)
 void TProjectTreeForm::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragOffset.reset();
+    const std::optional<QPoint> from = std::exchange(m_undockFrom, std::nullopt);
+    const QPoint at = event->globalPosition().toPoint();
+    if (from && m_docked && m_rightPanel && m_mainWindow &&
+        !QRect(m_rightPanel->mapToGlobal(QPoint(0, 0)), m_rightPanel->size()).contains(at)) {
+        Dock(false, m_rightPanel, m_mainWindow);
+        move(at - *from);
+        event->accept();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -92,6 +93,10 @@ public:
     void SetProjectTreeVisible(bool visible) { m_projectTreeVisible = visible; }
     // Stores the placement; nothing before FormCreate.
     void StorePlacement();
+    // Into the main window's right panel, borderless, or back to a tool
+    // window of its own. The objects and palette windows are not built yet.
+    void Dock(bool docked, QWidget *rightPanel, QWidget *mainWindow);
+    bool Docked() const { return m_docked; }
 
     TProjectTreeModel &Model() const { return m_model; }
     QTreeWidget *TreeView() const { return m_tree; }
@@ -173,6 +178,11 @@ private:
     bool m_filling = false;
     Registry *m_registry = nullptr;
     bool m_projectTreeVisible = true;
+    bool m_docked = false;
+    Qt::WindowFlags m_floatingFlags;
+    QPointer<QWidget> m_rightPanel, m_mainWindow;
+    // Where a docked tree was taken, while it is dragged out.
+    std::optional<QPoint> m_undockFrom;
     // Where the press was in the frame, while dragged without the window manager.
     std::optional<QPoint> m_dragOffset;
 };

@@ -164,7 +164,7 @@ public:
     QStringList calls;
 };
 
-struct FrameTest : ::testing::Test
+struct StatusFrameTest : ::testing::Test
 {
     QString work = qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath());
     std::unique_ptr<Registry> registry;
@@ -206,7 +206,7 @@ struct FrameTest : ::testing::Test
 
 } // namespace
 
-TEST_F(FrameTest, PanelWidthsFollowTheWindow)
+TEST_F(StatusFrameTest, PanelWidthsFollowTheWindow)
 {
     const int clock =
         Panels().Panel(3)->fontMetrics().horizontalAdvance(QStringLiteral("23:59:59")) + 15;
@@ -214,6 +214,7 @@ TEST_F(FrameTest, PanelWidthsFollowTheWindow)
     EXPECT_EQ(Panels().Panel(0)->width(), 19);
     EXPECT_EQ(Panels().Gauge()->parentWidget()->width(), 55);
     EXPECT_EQ(Panels().Panel(3)->width(), clock);
+    form->setWindowState(Qt::WindowNoState); // the first start is maximised
     for (int width : {1000, 700}) {
         SCOPED_TRACE(width);
         form->resize(width, 500);
@@ -227,7 +228,7 @@ TEST_F(FrameTest, PanelWidthsFollowTheWindow)
     EXPECT_EQ(Panels().Panel(1)->width(), std::max(0, form->width() - 19 - 55 - clock - 28));
 }
 
-TEST_F(FrameTest, TextsTipsAndGaugeGoToTheirPanels)
+TEST_F(StatusFrameTest, TextsTipsAndGaugeGoToTheirPanels)
 {
     form->ShowStatusText("Готово");
     EXPECT_EQ(Panels().Panel(1)->text(), " Готово");
@@ -256,17 +257,17 @@ TEST_F(FrameTest, TextsTipsAndGaugeGoToTheirPanels)
     form->EndBusy();
 }
 
-TEST_F(FrameTest, ClockAndDateHint)
+TEST_F(StatusFrameTest, ClockAndDateHint)
 {
-    form->Frame().Now = [] { return QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9)); };
+    form->FrameParts().Now = [] { return QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9)); };
     form->OneSecondTimerTimer();
     EXPECT_EQ(Panels().Panel(3)->text(), "7:05:09");
     EXPECT_EQ(Panels().Panel(3)->toolTip(), "5 марта 2024 года (вторник)");
-    EXPECT_EQ(form->Frame().OneSecondTimer.interval(), 1000);
-    EXPECT_TRUE(form->Frame().OneSecondTimer.isActive());
+    EXPECT_EQ(form->FrameParts().OneSecondTimer.interval(), 1000);
+    EXPECT_TRUE(form->FrameParts().OneSecondTimer.isActive());
 }
 
-TEST_F(FrameTest, ModeGlyphHintAndClickOpensTheUserDialogOnlyWithAProject)
+TEST_F(StatusFrameTest, ModeGlyphHintAndClickOpensTheUserDialogOnlyWithAProject)
 {
     QTest::mouseClick(Panels().Panel(0), Qt::LeftButton);
     EXPECT_EQ(subs.dialogs, 0);
@@ -282,9 +283,9 @@ TEST_F(FrameTest, ModeGlyphHintAndClickOpensTheUserDialogOnlyWithAProject)
     OpenProject().AdjustMode = false;
 }
 
-TEST_F(FrameTest, DateTimePanelShowsExactlyWhileTheStatusBarIsHidden)
+TEST_F(StatusFrameTest, DateTimePanelShowsExactlyWhileTheStatusBarIsHidden)
 {
-    form->Frame().Now = [] { return QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)); };
+    form->FrameParts().Now = [] { return QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)); };
     form->resize(800, 600);
     form->show();
     TDateTimePanel *p = form->BottomDock().DateTimePanel();
@@ -298,7 +299,7 @@ TEST_F(FrameTest, DateTimePanelShowsExactlyWhileTheStatusBarIsHidden)
     EXPECT_TRUE(p->isHidden());
 }
 
-TEST_F(FrameTest, ExtensionWindowDockedIntoTheBottomSite)
+TEST_F(StatusFrameTest, ExtensionWindowDockedIntoTheBottomSite)
 {
     TBottomDockSite &site = form->BottomDock();
     form->resize(800, 600);
@@ -328,9 +329,9 @@ TEST_F(FrameTest, ExtensionWindowDockedIntoTheBottomSite)
     EXPECT_EQ(Settings().BottomDockSiteHeight, 124);
 
     ProjectOptions().LockBottomDock = true;
-    form->Frame().DockState.SetUp({false, 62, 400, true});
+    form->FrameParts().DockState.SetUp({false, 62, 400, true});
     EXPECT_FALSE(site.UndockWindow(window));
-    form->Frame().DockState.SetUp({false, 62, 400, false});
+    form->FrameParts().DockState.SetUp({false, 62, 400, false});
     ProjectOptions().LockBottomDock = false;
     ASSERT_TRUE(site.UndockWindow(window));
     EXPECT_TRUE(window->isWindow());
@@ -342,7 +343,7 @@ TEST_F(FrameTest, ExtensionWindowDockedIntoTheBottomSite)
 }
 
 // A tab dragged off the tab bar takes its window out, unless the site is locked.
-TEST_F(FrameTest, DraggingATabOffTheBarUndocksUnlessLocked)
+TEST_F(StatusFrameTest, DraggingATabOffTheBarUndocksUnlessLocked)
 {
     TBottomDockSite &site = form->BottomDock();
     form->resize(800, 600);
@@ -370,7 +371,7 @@ TEST_F(FrameTest, DraggingATabOffTheBarUndocksUnlessLocked)
     delete window;
 }
 
-TEST_F(FrameTest, TopSitePinsItsWindowsWhileLocked)
+TEST_F(StatusFrameTest, TopSitePinsItsWindowsWhileLocked)
 {
     ISXDockSite &top = form->TopDock();
     QToolBar bar;
@@ -385,18 +386,18 @@ TEST_F(FrameTest, TopSitePinsItsWindowsWhileLocked)
     EXPECT_EQ(dock->windowTitle(), "Журнал");
 
     ProjectOptions().LockBottomDock = true;
-    form->Frame().TopDock->ApplyLock();
+    form->FrameParts().TopDock->ApplyLock();
     EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
     EXPECT_FALSE(top.UndockWindow(window));
     ProjectOptions().LockBottomDock = false;
-    form->Frame().TopDock->ApplyLock();
+    form->FrameParts().TopDock->ApplyLock();
     EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetMovable);
     ASSERT_TRUE(top.UndockWindow(window));
     EXPECT_TRUE(window->isWindow());
     delete window;
 }
 
-TEST_F(FrameTest, FixedHeightShowsTheButtonsAndHidesTheSplitter)
+TEST_F(StatusFrameTest, FixedHeightShowsTheButtonsAndHidesTheSplitter)
 {
     TBottomDockSite &site = form->BottomDock();
     form->resize(800, 900);
@@ -417,7 +418,7 @@ TEST_F(FrameTest, FixedHeightShowsTheButtonsAndHidesTheSplitter)
     EXPECT_TRUE(site.UndockWindow(&window));
 }
 
-TEST_F(FrameTest, TransparencyGoesToTheWindowsObjectsAndPackagesNotTheMainWindow)
+TEST_F(StatusFrameTest, TransparencyGoesToTheWindowsObjectsAndPackagesNotTheMainWindow)
 {
     MessageScript::pushAnswer(QMessageBox::No);
     OpenFixture();
@@ -449,7 +450,7 @@ TEST_F(FrameTest, TransparencyGoesToTheWindowsObjectsAndPackagesNotTheMainWindow
     Process().windows.objectPalette = Process().windows.objectsTree = nullptr;
 }
 
-TEST_F(FrameTest, SharedDialogsTakeTheTransparencyWhenShown)
+TEST_F(StatusFrameTest, SharedDialogsTakeTheTransparencyWhenShown)
 {
     QWidget *dialog = Process().colorDialog;
     ASSERT_NE(dialog, nullptr);

@@ -911,6 +911,9 @@ TEST_F(ModeTest, MovesRecordOneStepButNotAfterADialog)
 TEST_F(ModeTest, KeysTakenFromTheDesigner)
 {
     Switch();
+    // Larger than the window at its least size: both bars scroll.
+    form->CurrentMnemo()->resize(1500, 1200);
+    form->setWindowState(Qt::WindowNoState); // the first start is maximised
     form->resize(200, 150);
     form->show();
     ASSERT_TRUE(test::WaitFor(
@@ -1187,6 +1190,9 @@ struct InsertTest : ModeTest
     void ShowScrolled()
     {
         Switch();
+        // Larger than the window at its least size: both bars scroll.
+        form->CurrentMnemo()->resize(1500, 1200);
+        form->setWindowState(Qt::WindowNoState); // the first start is maximised
         form->resize(200, 150);
         form->show();
         ASSERT_TRUE(test::WaitFor(

@@ -424,6 +424,7 @@ TEST_F(Navigation, BackspaceIsTheFilterTextsWhileTheFilterBoxHasTheFocus)
 
 TEST_F(Navigation, ZoomByTheNumericPadTheScaleMenuAndTheWheel)
 {
+    form->setWindowState(Qt::WindowNoState); // the first start is maximised
     form->resize(500, 400);
     form->show();
     form->activateWindow();
