@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 // Which project the program opens at start, run as the operator runs it: each
 // case in its own process, registry file and program folder, with the scripted
 // message service answering every box.

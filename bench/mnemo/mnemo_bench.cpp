@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace scopix;
+
 namespace {
 
 constexpr int ObjectCount = 2000;

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace scopix;
+
 using namespace scopix::opcda;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace scopix;
+
 using namespace scopix::opcda;
 
 namespace {

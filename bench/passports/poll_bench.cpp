@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+using namespace scopix;
+
 namespace {
 
 constexpr int PerGroup = 1000; // analog and discrete passports each

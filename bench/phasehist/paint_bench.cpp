@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+using namespace scopix;
+
 namespace {
 
 // A histogram in run mode over its own records, all four passports used.

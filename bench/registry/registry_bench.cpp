@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace scopix;
+
 namespace {
 
 // One key n levels deep with one value.

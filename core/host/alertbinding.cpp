@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+namespace scopix {
+
 QString TAlertLink::DefaultPath()
 {
     return QDir(QCoreApplication::applicationDirPath())
@@ -95,3 +97,5 @@ void TAlertLink::notifyTrampoline(void *user, std::int32_t subscription, std::in
         self, [self, subscription, code] { emit self->alarmNotified(subscription, code); },
         Qt::QueuedConnection);
 }
+
+} // namespace scopix

@@ -15,6 +15,8 @@
 
 struct TSXAlarmRecord;
 
+namespace scopix {
+
 class TAlertLink : public QObject
 {
     Q_OBJECT
@@ -53,3 +55,5 @@ private:
     TAlertLinkDeinitialize m_deinitialize = nullptr;
     TAlertLinkSetNotify m_setNotify = nullptr;
 };
+
+} // namespace scopix

@@ -6,6 +6,8 @@
 
 #include "sxhostintf.h"
 
+namespace scopix {
+
 class THistoryBackend
 {
 public:
@@ -26,3 +28,5 @@ public:
         return SXNoHistoryDB;
     }
 };
+
+} // namespace scopix

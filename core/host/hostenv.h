@@ -24,6 +24,8 @@ class QObject;
 class QWidget;
 class ISXDockSite;
 
+namespace scopix {
+
 // One open dialog: filter in the "Caption|*.ext|..." form.
 struct THostOpenDialog
 {
@@ -123,3 +125,5 @@ public:
         return QStringLiteral("03h - Ошибка записи !");
     }
 };
+
+} // namespace scopix

@@ -84,8 +84,6 @@ QString PictureFilesFilter()
     return entries.join(QLatin1Char('|'));
 }
 
-} // namespace scopix
-
 using namespace scopix;
 
 T_SXControl::T_SXControl(const QString &alertLinkPath, QObject *owner)
@@ -1088,3 +1086,5 @@ void T_SXControl::SetHistoryBackend(THistoryBackend *backend)
 {
     m_history = backend ? backend : &m_noHistory;
 }
+
+} // namespace scopix

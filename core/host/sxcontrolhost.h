@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace scopix {
+
 class TAlertLink;
 
 class T_SXControl : public TSXControl,
@@ -293,8 +295,6 @@ private:
     THostOpenDialog m_openDialog;
     THostOpenDialog m_pictureDialog;
 };
-
-namespace scopix {
 
 // The program's one host object: created once at start-up (after the status
 // texts were read), freed at the end.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace scopix {
+
 namespace {
 
 // The whole-file save and the header-only save place AutoLoad differently;
@@ -338,3 +340,5 @@ bool TMnemoFile::SaveHeader(const QString &fileName, bool newFile, TMnemoFileDat
         return false;
     }
 }
+
+} // namespace scopix

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QUuid>
 
+namespace scopix {
+
 struct TMnemoHeader
 {
     QString Name = QStringLiteral("Мнемосхема");
@@ -112,3 +114,5 @@ public:
     // Reads ID, header and passport list from a root element; throws TMnemoError.
     static void ReadHeader(const QDomElement &root, const QString &fileName, TMnemoFileData &data);
 };
+
+} // namespace scopix

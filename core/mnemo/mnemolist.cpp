@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace scopix {
+
 const QString TMnemoListFile::ListFileName = QStringLiteral("MnemoList.xml");
 
 TNodeImages MnemoNodeImages(bool engineering, bool popUp)
@@ -239,3 +241,5 @@ TMnemoListFile::Result TMnemoListFile::LoadMnemoList(const QString &projectFile,
         AddUnlistedMnemos(folder, held, sink);
     return result;
 }
+
+} // namespace scopix

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace scopix {
+
 struct TMnemoListEntry
 {
     QUuid ID;
@@ -84,3 +86,5 @@ public:
     // The mnemo files' own header as a list entry; false when it cannot be read.
     static bool ReadEntryFromMnemoFile(const QString &fileName, TMnemoListEntry &entry);
 };
+
+} // namespace scopix

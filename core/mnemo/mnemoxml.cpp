@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace scopix {
+
 QString ExceptionText(const std::exception &e)
 {
     if (const auto *me = dynamic_cast<const TMnemoError *>(&e))
@@ -208,3 +210,5 @@ bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *err
 }
 
 } // namespace mnxml
+
+} // namespace scopix

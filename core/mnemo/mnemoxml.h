@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+namespace scopix {
+
 // A fault in a stored form; its text is what the user sees in the load errors.
 class TMnemoError : public std::runtime_error
 {
@@ -77,3 +79,5 @@ bool SaveDocument(const QDomDocument &doc, const QString &fileName, QString *err
 using sx::EntryIgnoringCase;
 
 } // namespace mnxml
+
+} // namespace scopix

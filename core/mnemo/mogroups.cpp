@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace scopix {
+
 TMOGroup::TMOGroup() : Name(QStringLiteral("Группа")), ID(QUuid::createUuid())
 {
 }
@@ -395,3 +397,5 @@ void ApplyInitialRunVisibility(const TMOGroup &group, QWidget *mnemo)
         !group.Connected || (!group.Record && group.VisibleWhen == GroupVisibleOnError);
     SetMOGroupMembersShown(group, mnemo, shown);
 }
+
+} // namespace scopix

@@ -21,6 +21,8 @@
 
 class QWidget;
 
+namespace scopix {
+
 // What the groups need of the mnemo's objects; the mnemo provides it.
 class TMOGroupObjects
 {
@@ -161,3 +163,5 @@ void SetMOGroupMembersShown(const TMOGroup &group, QWidget *mnemo, bool shown);
 bool UpdateMOGroupVisibility(TMOGroup &group, QWidget *mnemo);
 void ApplyHideInDesign(const TMOGroup &group, QWidget *mnemo);
 void ApplyInitialRunVisibility(const TMOGroup &group, QWidget *mnemo);
+
+} // namespace scopix

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace scopix {
+
 TUndoList::TUndoList(DepthSource depth) : m_depth(std::move(depth))
 {
     m_doc.appendChild(m_doc.createElement(QStringLiteral("UndoList")));
@@ -80,3 +82,5 @@ bool TUndoRecording::Commit()
         return false;
     return m_list.AddUndo(std::move(m_step));
 }
+
+} // namespace scopix

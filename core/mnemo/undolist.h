@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace scopix {
+
 // What a step did; the numbers are those the replay reads.
 enum class TUndoKind : std::uint8_t {
     ObjectProperties = 0, // properties of one object
@@ -101,3 +103,5 @@ private:
     TUndoList &m_list;
     std::unique_ptr<TUndo> m_step;
 };
+
+} // namespace scopix

@@ -24,6 +24,8 @@
 #include <malloc.h>
 #endif
 
+namespace scopix {
+
 namespace {
 
 TPassp g_placeholder{};
@@ -1062,3 +1064,5 @@ TMnemo *TMnemoList::FindByGUID(const QUuid &id) const
             return m.get();
     return nullptr;
 }
+
+} // namespace scopix

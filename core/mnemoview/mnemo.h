@@ -22,6 +22,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace scopix {
+
 class TPollingGroupList;
 
 // How long after a mnemo file is read the freed memory goes back to the system.
@@ -222,3 +224,5 @@ void SetUpMnemoPainting();
 
 // The one placeholder record handed out while the passport list is rebuilt.
 const TPassp *ParamAddrPlaceholder();
+
+} // namespace scopix

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace scopix {
+
 TMnemoDocument::TMnemoDocument(const QUuid &id)
 {
     m_data.ID = id;
@@ -138,3 +140,5 @@ std::optional<QRectF> TMnemoDocument::BoundsOfControl(const QWidget *control) co
         return item->Bounds();
     return std::nullopt;
 }
+
+} // namespace scopix

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace scopix {
+
 class TMnemoDocument : public TMnemoObjectHost
 {
 public:
@@ -78,3 +80,5 @@ private:
     std::unordered_map<const QWidget *, TMnemoItem *> m_byControl;
     bool m_modified = false;
 };
+
+} // namespace scopix

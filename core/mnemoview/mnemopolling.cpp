@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace scopix {
+
 namespace {
 
 const QString StatusNotYetPolled = QStringLiteral("Параметр еще не опрошен");
@@ -160,3 +162,5 @@ void TMnemoPolling::StopWorker(TDateTime time)
     m_worker->Wait();
     m_worker.reset();
 }
+
+} // namespace scopix

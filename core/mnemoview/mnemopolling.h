@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace scopix {
+
 class TPollingGroupList;
 
 constexpr int FastPollingPeriod = 20;
@@ -97,3 +99,5 @@ private:
     QTimer m_refresh;
     std::unique_ptr<TPlaybackWorker> m_worker;
 };
+
+} // namespace scopix

@@ -22,6 +22,8 @@
 
 class QScrollArea;
 class QWidget;
+namespace scopix {
+
 class TMnemo;
 
 using scopix::TMOInterfaces;
@@ -202,3 +204,5 @@ public:
     virtual void Wait() = 0;
 };
 using TPlaybackWorkerFactory = std::function<std::unique_ptr<TPlaybackWorker>(TMnemo &)>;
+
+} // namespace scopix

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace scopix {
+
 namespace {
 
 bool fitsAt(const TZoomRequest &r, double scale)
@@ -119,3 +121,5 @@ QImage RenderBackgroundImage(const TBackgroundLook &look)
     }
     return buffer;
 }
+
+} // namespace scopix

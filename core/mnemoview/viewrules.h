@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace scopix {
+
 struct TZoomRequest
 {
     double Scale = 1;          // wanted; 0 fits the mnemo to the box
@@ -56,3 +58,5 @@ QSize ScaledMnemoSize(QSize mnemo, double scale);
 bool BackgroundNeedsBuffer(const TBackgroundLook &look);
 // The back buffer: colour, picture, grid.
 QImage RenderBackgroundImage(const TBackgroundLook &look);
+
+} // namespace scopix

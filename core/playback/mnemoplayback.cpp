@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace scopix {
+
 namespace {
 
 TPlaybackAnimation *g_animation = nullptr;
@@ -356,5 +358,7 @@ TPlaybackWorkerFactory PlaybackWorkerFactory(ISXHistoryDB &history)
         return std::make_unique<TMnemoPlaybackThread>(mnemo, history);
     };
 }
+
+} // namespace scopix
 
 #include "mnemoplayback.moc"

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace scopix {
+
 class TMnemo;
 
 // The main window's playback animation.
@@ -153,3 +155,5 @@ private:
 
 // The worker factory the mnemos are given.
 TPlaybackWorkerFactory PlaybackWorkerFactory(ISXHistoryDB &history);
+
+} // namespace scopix

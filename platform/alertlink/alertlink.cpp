@@ -14,6 +14,8 @@
 
 #define ALERTLINK_EXPORT extern "C" __attribute__((visibility("default")))
 
+namespace scopix {
+
 namespace {
 
 struct State
@@ -124,3 +126,5 @@ ALERTLINK_EXPORT std::int32_t DEINITIALIZE()
     joinWorkers();
     return 0;
 }
+
+} // namespace scopix

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace scopix {
+
 extern "C" {
 
 // The record handed to ACKALARM.
@@ -38,3 +40,5 @@ inline constexpr const char *AlertLinkEntryAckAlarm = "ACKALARM";
 inline constexpr const char *AlertLinkEntryUnsubscribe = "UNSUBSCRIBE";
 inline constexpr const char *AlertLinkEntryDeinitialize = "DEINITIALIZE";
 inline constexpr const char *AlertLinkEntrySetNotify = "SETNOTIFY";
+
+} // namespace scopix

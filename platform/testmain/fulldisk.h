@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+using namespace scopix;
+
 class FullDisk
 {
 public:

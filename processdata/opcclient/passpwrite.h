@@ -10,7 +10,9 @@
 
 #include <functional>
 
+namespace scopix {
 class TPasspStore;
+}
 
 namespace scopix::opcclient {
 

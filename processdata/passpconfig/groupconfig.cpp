@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+namespace scopix {
+
 namespace {
 const QString NoServerText = QStringLiteral("-----------------------------------");
 }
@@ -118,3 +120,5 @@ void TFormGroupConfig::onTimer()
     setNameOPCServer(server);
     setNameGroup(server);
 }
+
+} // namespace scopix

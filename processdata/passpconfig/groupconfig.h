@@ -11,6 +11,8 @@ class QLineEdit;
 class QSpinBox;
 class QTimer;
 
+namespace scopix {
+
 // The shown name of a group: the typed name, two blanks and "[<period> ms]",
 // at most 250 characters.
 QString DecoratedGroupName(const QString &name, int period);
@@ -58,3 +60,5 @@ private:
     QString m_server;
     bool m_newGroup = false;
 };
+
+} // namespace scopix

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace scopix {
+
 using namespace scopix::opcda;
 
 bool IsValidHostText(const QString &host)
@@ -234,3 +236,5 @@ void TFormOPCServers::test()
                     QStringLiteral("Не удалось получить статус OPC-сервера ") + server,
                     QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
 }
+
+} // namespace scopix

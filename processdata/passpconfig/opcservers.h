@@ -23,6 +23,8 @@ namespace scopix::opcclient {
 class TOPCClient;
 }
 
+namespace scopix {
+
 // One top-level item of the listing and the servers under it, in shown order.
 struct TServerListingNode
 {
@@ -83,3 +85,5 @@ private:
     QFrame *m_wait = nullptr;
     QTimer *m_timer = nullptr;
 };
+
+} // namespace scopix

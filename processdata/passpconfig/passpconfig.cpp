@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace scopix {
+
 namespace {
 
 constexpr int MaxPasspID = 32767;
@@ -18,7 +20,7 @@ constexpr int MaxCipherLength = 16;
 constexpr int MaxTextLength = 250;
 
 const QString Blank = QStringLiteral(" ");
-const QString WarningCaption = QStringLiteral("Внимание");
+const QString AttentionCaption = QStringLiteral("Внимание");
 
 std::optional<double> AsNumber(const QString &text)
 {
@@ -259,7 +261,7 @@ void TPasspConfigController::editGroupDialog(TGroupDialogMode mode, TGroupDialog
     const int index = store.AddConnectInfo(std::move(group));
     if (index < 0) {
         scopix::Ask(
-            WarningCaption,
+            AttentionCaption,
             QStringLiteral("Нет свободного номера группы (от %1 до %2). Группа не добавлена.")
                 .arg(MinGroupID)
                 .arg(MaxGroupID),
@@ -300,7 +302,7 @@ void TPasspConfigController::deleteGroup()
         return;
     const QString text = QStringLiteral("Вы действительно хотите удалить группу \"") + g->Name +
                          QStringLiteral("\" ?");
-    if (scopix::Ask(WarningCaption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+    if (scopix::Ask(AttentionCaption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
                     QMessageBox::Warning) != QMessageBox::Ok)
         return;
     markChanged();
@@ -432,7 +434,7 @@ void TPasspConfigController::deletePassports()
     markChanged();
     if (m_selected.empty())
         return;
-    if (scopix::Ask(WarningCaption, QStringLiteral("Удалить выделенные паспорта?"),
+    if (scopix::Ask(AttentionCaption, QStringLiteral("Удалить выделенные паспорта?"),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
                     QMessageBox::Warning) != QMessageBox::Yes)
         return;
@@ -595,7 +597,7 @@ bool TPasspConfigController::requestClose()
         stopMonitoring();
     if (!m_changed)
         return true;
-    switch (scopix::Ask(WarningCaption, QStringLiteral("Сохранить изменения?"),
+    switch (scopix::Ask(AttentionCaption, QStringLiteral("Сохранить изменения?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
                         QMessageBox::Warning)) {
     case QMessageBox::Yes:
@@ -697,3 +699,5 @@ void TPasspConfigController::SetRowSelected(int row, bool selected)
     emit selectionChanged();
     updateActions();
 }
+
+} // namespace scopix

@@ -22,6 +22,8 @@ namespace scopix::opcclient {
 class TOPCClient;
 }
 
+namespace scopix {
+
 enum class TGroupDialogMode { NewOPCGroup, NewLocalGroup, Properties };
 
 struct TGroupDialogData
@@ -206,3 +208,5 @@ private:
     QStringList m_memo;
     TPasspConfigActions m_actions;
 };
+
+} // namespace scopix

@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QWidgetAction>
 
+namespace scopix {
+
 namespace {
 
 enum : int { GroupIndexRole = Qt::UserRole, PasspIDRole = Qt::UserRole };
@@ -535,3 +537,5 @@ int ShowPassportsConfig(QWidget *parent, const QString &passpFolder)
     dialogs.setOwner(window.get());
     return window->exec();
 }
+
+} // namespace scopix

@@ -21,6 +21,8 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace scopix {
+
 // The windows of the configuration window, opened for real.
 class TPasspConfigWindowDialogs : public IPasspConfigDialogs
 {
@@ -114,3 +116,5 @@ private:
 // Opens the window modally for the passports of passpFolder (the main
 // window's passport-configuration command) and frees it when it closes.
 int ShowPassportsConfig(QWidget *parent, const QString &passpFolder);
+
+} // namespace scopix

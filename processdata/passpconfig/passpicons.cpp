@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+namespace scopix {
+
 namespace {
 
 // A rounded badge with a short text, the way the program's own pictures mark kinds.
@@ -89,3 +91,5 @@ QIcon PasspToolIcon(TPasspTool tool)
     }
     return {};
 }
+
+} // namespace scopix

@@ -4,6 +4,8 @@
 
 #include <QIcon>
 
+namespace scopix {
+
 // The tag browser's images by index (see TagImage...).
 QIcon TagIcon(int image);
 // The group tree's images: 0 analog root, 1 discrete root, 2 group, 3 shown group.
@@ -23,3 +25,5 @@ enum class TPasspTool {
     WriteValue,
 };
 QIcon PasspToolIcon(TPasspTool tool);
+
+} // namespace scopix

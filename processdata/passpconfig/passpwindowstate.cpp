@@ -3,6 +3,8 @@
 #include "passpfile.h"
 #include "sxforms.h"
 
+namespace scopix {
+
 namespace {
 
 struct TState
@@ -56,3 +58,5 @@ void ApplyDialogBehaviour(QWidget *dialog)
     sx::ApplyDialogTransparency(dialog);
     DragByFreePoint(dialog);
 }
+
+} // namespace scopix

@@ -6,6 +6,10 @@
 
 #include <array>
 
+class QWidget;
+
+namespace scopix {
+
 struct TPasspConfigSizes
 {
     int Width = 667;
@@ -30,8 +34,8 @@ void ResetPasspWindowSizes();
 bool PasspConfigMonitoring();
 void SetPasspConfigMonitoring(bool on);
 
-class QWidget;
-
 // What every passport dialog does when it is created: dragging by any free
 // point. The transparency settings live above this layer and are not applied.
 void ApplyDialogBehaviour(QWidget *dialog);
+
+} // namespace scopix

@@ -2,6 +2,8 @@
 
 #include "opcclient.h"
 
+namespace scopix {
+
 using namespace scopix::opcda;
 
 namespace {
@@ -245,3 +247,5 @@ TTagBrowseResult BrowseServerTags(scopix::opcclient::TOPCClient &client, const Q
                              : browser.BrowseFlat(&result.Roots);
     return result;
 }
+
+} // namespace scopix

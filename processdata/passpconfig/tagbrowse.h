@@ -15,6 +15,8 @@ namespace scopix::opcclient {
 class TOPCClient;
 }
 
+namespace scopix {
+
 // Images of the browser's image list.
 enum : int {
     TagImageTopBranch = 1,
@@ -85,3 +87,5 @@ QString TagBrowserHeader(const QString &serverText);
 // and drops the connection.
 TTagBrowseResult BrowseServerTags(scopix::opcclient::TOPCClient &client, const QString &serverText,
                                   QStringList *log);
+
+} // namespace scopix

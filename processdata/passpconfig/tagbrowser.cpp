@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+namespace scopix {
+
 TFormTreeTagOPC::TFormTreeTagOPC(scopix::opcclient::TOPCClient &client, const QString &serverText,
                                  QWidget *parent)
     : QDialog(parent), m_client(client), m_serverText(serverText)
@@ -209,3 +211,5 @@ void TFormTreeTagOPC::updateCount()
     m_checked->setText(QStringLiteral(" Выделено тегов: %1").arg(n));
     m_ok->setEnabled(n > 0);
 }
+
+} // namespace scopix

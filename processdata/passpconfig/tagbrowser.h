@@ -20,6 +20,8 @@ namespace scopix::opcclient {
 class TOPCClient;
 }
 
+namespace scopix {
+
 struct TCheckedTag
 {
     QString Text;
@@ -80,3 +82,5 @@ private:
     QToolButton *m_other = nullptr;
     QPushButton *m_ok = nullptr;
 };
+
+} // namespace scopix

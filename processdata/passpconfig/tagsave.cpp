@@ -22,6 +22,8 @@
 #include <cmath>
 #include <limits>
 
+namespace scopix {
+
 std::optional<float> ParseTagValue(const QString &text)
 {
     bool ok = false;
@@ -197,3 +199,5 @@ void TFormTagSave::write()
     m_result->setText(result);
     m_analog->selectAll();
 }
+
+} // namespace scopix

@@ -14,6 +14,8 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QTimeEdit;
 class QTimer;
+namespace scopix {
+
 class TAnalogParamInfo;
 class TDigitParamInfo;
 
@@ -72,3 +74,5 @@ private:
     QComboBox *m_digit = nullptr;
     QTimer *m_timer = nullptr;
 };
+
+} // namespace scopix

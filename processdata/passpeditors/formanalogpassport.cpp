@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace scopix {
+
 namespace {
 
 // Enabled fields are window-coloured, the others 3D-light.
@@ -215,3 +217,5 @@ bool TFormAnalogPassport::UsePassport(int id)
     m_passp = p;
     return true;
 }
+
+} // namespace scopix

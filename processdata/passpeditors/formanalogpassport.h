@@ -7,6 +7,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+namespace scopix {
+
 class TAnalogParamInfo;
 class TRealSpinBox;
 
@@ -57,3 +59,5 @@ private:
     QCheckBox *m_request, *m_read, *m_write;
     TRealSpinBox *m_tagUp, *m_tagDown;
 };
+
+} // namespace scopix

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+namespace scopix {
+
 TFormDigitPassport::TFormDigitPassport(TPasspStore &store, int groupId, TDigitParamInfo *passp,
                                        int row, IPasspRowNavigator *navigator, QWidget *parent)
     : TPasspEditor(store, groupId, PasspKindDigit, row, navigator, parent), m_passp(passp),
@@ -77,3 +79,5 @@ bool TFormDigitPassport::UsePassport(int id)
     m_passp = p;
     return true;
 }
+
+} // namespace scopix

@@ -6,6 +6,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+namespace scopix {
+
 class TDigitParamInfo;
 
 class TFormDigitPassport : public TPasspEditor
@@ -33,3 +35,5 @@ private:
     QButtonGroup *m_access;
     QButtonGroup *m_inError;
 };
+
+} // namespace scopix

@@ -1,5 +1,7 @@
 #include "passpcheck.h"
 
+namespace scopix {
+
 namespace {
 const QString Caption = QStringLiteral("Внимание");
 }
@@ -67,3 +69,5 @@ TPasspEditCheck CheckAnalogPassp(const TPasspStore &store, int groupId, int star
                 QMessageBox::Warning};
     return {};
 }
+
+} // namespace scopix

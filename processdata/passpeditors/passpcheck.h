@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace scopix {
+
 constexpr int MinPasspID = 1;
 constexpr int MaxPasspID = 32767;
 
@@ -53,3 +55,5 @@ bool AnalogBordersValid(const TAnalogEditBorders &b);
 // The ID, then the borders.
 TPasspEditCheck CheckAnalogPassp(const TPasspStore &store, int groupId, int startID,
                                  const QString &idText, const TAnalogEditBorders &borders);
+
+} // namespace scopix

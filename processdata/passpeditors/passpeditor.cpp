@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace scopix {
+
 TPasspEditor::TPasspEditor(TPasspStore &store, int groupId, int kind, int row,
                            IPasspRowNavigator *navigator, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_store(store),
@@ -184,3 +186,5 @@ void TPasspEditor::OkClick()
     StoreFields();
     accept();
 }
+
+} // namespace scopix

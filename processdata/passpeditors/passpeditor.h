@@ -8,12 +8,15 @@
 
 #include <QDialog>
 
-class IPasspRowNavigator;
 class QButtonGroup;
 class QGroupBox;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+
+namespace scopix {
+
+class IPasspRowNavigator;
 class TPasspIDSpin;
 class TPasspStore;
 
@@ -84,3 +87,5 @@ private:
     int m_startID = 0;
     bool m_loading = false;
 };
+
+} // namespace scopix

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+namespace scopix {
+
 TPasspIDSpin::TPasspIDSpin(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setWrapping(false);
@@ -69,3 +71,5 @@ QValidator::State TRealSpinBox::validate(QString &input, int &) const
         return QValidator::Intermediate;
     return QValidator::Invalid;
 }
+
+} // namespace scopix

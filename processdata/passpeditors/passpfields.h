@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace scopix {
+
 class TPasspIDSpin : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -48,3 +50,5 @@ public:
     double valueFromText(const QString &text) const override;
     QValidator::State validate(QString &input, int &pos) const override;
 };
+
+} // namespace scopix

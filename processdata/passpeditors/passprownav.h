@@ -1,5 +1,7 @@
 #pragma once
 
+namespace scopix {
+
 // What the passport editors need of the configuration window's passport list:
 // the rows in the order they are shown, the passport ID each row shows, and
 // the row selection. The configuration window implements it.
@@ -23,3 +25,5 @@ public:
     int RowPasspID(int) override { return 0; }
     void SetRowSelected(int, bool) override {}
 };
+
+} // namespace scopix

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+namespace scopix {
+
 namespace {
 
 // A fault in the file's content; what was read before it stays in the store.
@@ -425,3 +427,5 @@ void SetPassportsLoadHook(std::function<void()> hook)
 {
     loadHook() = std::move(hook);
 }
+
+} // namespace scopix

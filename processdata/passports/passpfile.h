@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace scopix {
+
 class TPasspStore;
 
 inline const QString PasspFolderName = QStringLiteral("Pasports");
@@ -58,3 +60,5 @@ bool SavePassports(const QString &passpFolder);
 // Run at the start of every LoadPassports; the passport windows reset their
 // remembered sizes there.
 void SetPassportsLoadHook(std::function<void()> hook);
+
+} // namespace scopix

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace scopix {
+
 namespace {
 
 quint64 headKey(const TPasspHead &head)
@@ -70,3 +72,5 @@ void TPasspRecordSet::Clear()
     m_byRecord.clear();
     m_records.clear();
 }
+
+} // namespace scopix

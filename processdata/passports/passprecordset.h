@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace scopix {
+
 class TPollingGroupList;
 
 class TPasspRecordSet
@@ -53,3 +55,5 @@ private:
     std::unordered_map<quint64, TEntry *> m_byHead;
     std::unordered_map<const TPassp *, TEntry *> m_byRecord;
 };
+
+} // namespace scopix

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace scopix {
+
 namespace {
 
 std::uint64_t generation = 0;
@@ -333,3 +335,5 @@ TPasspStore &PasspStore()
     static TPasspStore store;
     return store;
 }
+
+} // namespace scopix

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace scopix {
+
 // Passport kinds as the store's operations take them (same numbers as PasspType).
 enum : int {
     PasspKindAnalog = 1,
@@ -193,3 +195,5 @@ private:
 
 // The program's one store.
 TPasspStore &PasspStore();
+
+} // namespace scopix

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace scopix {
+
 TPollingGroup::TPollingGroup(TPasspStore &store) : Timer(std::make_unique<QTimer>()), m_store(store)
 {
     QObject::connect(Timer.get(), &QTimer::timeout, [this] { Poll(); });
@@ -375,3 +377,5 @@ int FreePassports()
     PasspStore().FreePasspStore();
     return 0;
 }
+
+} // namespace scopix

@@ -15,6 +15,8 @@
 #include <vector>
 
 class QTimer;
+namespace scopix {
+
 class TParentPassp;
 class TPasspStore;
 
@@ -135,3 +137,5 @@ QString GetPasspStateText(const TPassp *record);
 QString GetPasspStateText(std::uint8_t state);
 // Project close: every polling group freed (handles become invalid), then the store.
 int FreePassports();
+
+} // namespace scopix

@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace scopix {
+
 namespace {
 QPointer<TFormPasspInfo> g_infoForm;
 }
@@ -142,3 +144,5 @@ TFormPasspInfo *OpenPasspInfoForm()
 {
     return g_infoForm;
 }
+
+} // namespace scopix

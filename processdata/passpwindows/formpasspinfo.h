@@ -10,6 +10,8 @@
 
 class QLabel;
 class QTreeWidget;
+namespace scopix {
+
 class TPasspStore;
 
 class TFormPasspInfo : public QDialog
@@ -46,3 +48,5 @@ TFormPasspInfo *ShowPasspInfoForm(const TPasspStore &store, const TPasspHead &he
 void ClosePasspInfoForm();
 // The open window, nullptr when none.
 TFormPasspInfo *OpenPasspInfoForm();
+
+} // namespace scopix

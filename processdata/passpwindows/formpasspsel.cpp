@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace scopix {
+
 namespace {
 
 enum : int {
@@ -312,3 +314,5 @@ void TFormPasspSel::reject()
     m_result.clear();
     QDialog::reject();
 }
+
+} // namespace scopix

@@ -12,6 +12,8 @@
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace scopix {
+
 class TPasspStore;
 
 // One panel of a status bar: a sunken text field.
@@ -78,3 +80,5 @@ private:
     QPushButton *m_info;
     TStatusPanel *m_panels[3];
 };
+
+} // namespace scopix

@@ -2,6 +2,8 @@
 
 #include "sxutils.h"
 
+namespace scopix {
+
 namespace {
 
 QString Right(bool granted)
@@ -158,3 +160,5 @@ std::optional<TPasspInfoRows> PasspInfoRows(const TPasspStore &store, const TPas
     }
     return std::nullopt;
 }
+
+} // namespace scopix

@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+namespace scopix {
+
 // One passport line of the selection tree.
 struct TPasspTreeColumns
 {
@@ -35,3 +37,5 @@ using TPasspInfoRows = QList<TPasspInfoRow>;
 // The information window's rows for the head; nullopt when its group or
 // passport is not in the store (the window's error state).
 std::optional<TPasspInfoRows> PasspInfoRows(const TPasspStore &store, const TPasspHead &head);
+
+} // namespace scopix

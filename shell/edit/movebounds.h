@@ -6,7 +6,10 @@
 #include <QList>
 
 class QWidget;
+
+namespace scopix {
 class TMnemoDocument;
+}
 
 namespace scopix::edit {
 

@@ -220,15 +220,15 @@ bool TBottomDockSite::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_pages->tabBar())
         return QWidget::eventFilter(watched, event);
     // Dragging a tab off the bar takes its window out, unless the site is locked.
-    auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        m_tabPressed = mouse->button() == Qt::LeftButton;
+        m_tabPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         break;
     case QEvent::MouseButtonRelease:
         m_tabPressed = false;
         break;
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_tabPressed && !m_pages->tabBar()
                                  ->rect()
                                  .adjusted(-TabTearOff, -TabTearOff, TabTearOff, TabTearOff)
@@ -240,6 +240,7 @@ bool TBottomDockSite::eventFilter(QObject *watched, QEvent *event)
             }
         }
         break;
+    }
     default:
         break;
     }

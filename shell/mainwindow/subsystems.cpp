@@ -60,7 +60,7 @@ void TProgramSubsystems::Journal(const QString &group, const QString &text, cons
 int TProgramSubsystems::LoadPassports(const QString &folder)
 {
     TPasspLoadResult details;
-    const int result = ::LoadPassports(folder, &details);
+    const int result = scopix::LoadPassports(folder, &details);
     // A file that cannot be read fails the opening with its own reason: a
     // project half without passports would show stale zeros as values.
     if (result == 0)
@@ -122,7 +122,7 @@ void TProgramSubsystems::ReleasePackages()
 
 void TProgramSubsystems::FreePassports()
 {
-    ::FreePassports();
+    scopix::FreePassports();
     if (T_SXControl *host = HostControl())
         host->ProjectClosed();
 }

@@ -8,9 +8,8 @@
 
 #include <functional>
 
-class TMnemoTreeSink;
-
 namespace scopix {
+class TMnemoTreeSink;
 
 class TProjectSubsystems
 {

@@ -17,9 +17,9 @@ class QKeyEvent;
 class QMenu;
 class QScrollArea;
 class QWheelEvent;
-class TMnemo;
 
 namespace scopix {
+class TMnemo;
 
 // The zoom state of a mnemo in a scroll box, from the settings.
 TZoomState ZoomStateOf(const TMnemo *mnemo, const QScrollArea &box);

@@ -13,8 +13,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace scopix {
 class TMOGroup;
+}
+namespace scopix {
 class TMnemo;
+}
 class TSelectPassp_Frame;
 
 namespace scopix::multiprop {

@@ -22,7 +22,9 @@
 #include <vector>
 
 class QWidget;
+namespace scopix {
 class TMnemoItem;
+}
 
 namespace scopix::multiprop {
 

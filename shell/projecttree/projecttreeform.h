@@ -23,9 +23,8 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TMnemo;
-
 namespace scopix {
+class TMnemo;
 
 class Registry;
 

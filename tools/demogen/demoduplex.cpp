@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
-namespace demo {
+using namespace scopix;
+
+namespace scopix::demo {
 
 namespace {
 
@@ -49,4 +51,4 @@ bool AddDuplexes(scopix::TMnemoObjectsHost &host, const QList<Duplex> &duplexes,
     return true;
 }
 
-} // namespace demo
+} // namespace scopix::demo

@@ -12,7 +12,7 @@ namespace scopix {
 class TMnemoObjectsHost;
 }
 
-namespace demo {
+namespace scopix::demo {
 
 // One duplex histogram on a mnemo: the bar runs from the middle value to the
 // passport's value.
@@ -35,4 +35,4 @@ bool LoadDuplexHistClass(const QString &packageFolder, QString *error);
 // Adds the duplex histograms to host; false with error set when the class is not loaded.
 bool AddDuplexes(scopix::TMnemoObjectsHost &host, const QList<Duplex> &duplexes, QString *error);
 
-} // namespace demo
+} // namespace scopix::demo

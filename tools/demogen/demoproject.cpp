@@ -25,7 +25,9 @@
 
 #include <memory>
 
-namespace demo {
+using namespace scopix;
+
+namespace scopix::demo {
 
 namespace {
 
@@ -419,4 +421,4 @@ bool WriteDemoProject(const QString &folder, QString *error)
            WriteMnemos(folder, error);
 }
 
-} // namespace demo
+} // namespace scopix::demo

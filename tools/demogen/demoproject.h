@@ -15,13 +15,14 @@
 #include <array>
 
 class TSXControl;
+
 namespace scopix {
 class TMOClass;
 class TMnemoObject;
 class TMnemoObjectsHost;
 } // namespace scopix
 
-namespace demo {
+namespace scopix::demo {
 
 inline const QString ProjectFileName = QStringLiteral("Demo.sop");
 inline const QString ProjectName = QStringLiteral("Демонстрационный проект");
@@ -129,4 +130,4 @@ bool WriteDemoProject(const QString &folder, QString *error);
 // The files WriteDemoProject writes, relative to the folder.
 QStringList DemoFiles();
 
-} // namespace demo
+} // namespace scopix::demo

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QWidget>
 
-namespace demo {
+using namespace scopix;
+
+namespace scopix::demo {
 
 namespace {
 
@@ -161,4 +163,4 @@ bool AddViewers(scopix::TMnemoObjectsHost &host, const QList<Viewer> &viewers, Q
     return true;
 }
 
-} // namespace demo
+} // namespace scopix::demo

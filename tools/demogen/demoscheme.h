@@ -11,7 +11,7 @@ namespace scopix {
 class TMnemoObjectsHost;
 }
 
-namespace demo {
+namespace scopix::demo {
 
 // One scheme viewer on a mnemo.
 struct Viewer
@@ -38,4 +38,4 @@ bool WriteSchemeFile(const QString &folder, QString *error);
 // Adds the viewers to host; false with error set when the class is not loaded.
 bool AddViewers(scopix::TMnemoObjectsHost &host, const QList<Viewer> &viewers, QString *error);
 
-} // namespace demo
+} // namespace scopix::demo

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace demo {
+using namespace scopix;
+
+namespace scopix::demo {
 
 namespace {
 
@@ -201,4 +203,4 @@ bool AddSolids(scopix::TMnemoObjectsHost &host, const QUuid &Mnemo, QString *err
     return true;
 }
 
-} // namespace demo
+} // namespace scopix::demo

@@ -15,7 +15,7 @@ namespace scopix {
 class TMnemoObjectsHost;
 }
 
-namespace demo {
+namespace scopix::demo {
 
 inline constexpr QUuid SolidMnemoID = sx::Guid("{5B1C2D3E-0A05-4D6E-9F10-2A3B4C5D6E05}");
 // The model file, relative to the project folder (the objects' model folder).
@@ -30,4 +30,4 @@ QList<TPasspHead> SolidHeads(const QUuid &Mnemo);
 // The model as text: a pump on its base, faces with their normals.
 QByteArray PumpModel();
 
-} // namespace demo
+} // namespace scopix::demo

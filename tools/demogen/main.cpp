@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+using namespace scopix;
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -31,6 +31,8 @@
 
 #include <unistd.h>
 
+using namespace scopix;
+
 namespace {
 
 using programtest::CopyTree;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 
+using namespace scopix;
+
 class LogCapture
 {
 public:

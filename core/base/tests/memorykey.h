@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QVariant>
 
+using namespace scopix;
+
 class MemoryKey : public scopix::ValueKey
 {
 public:

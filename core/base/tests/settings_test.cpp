@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using scopix::SettingsStore;
 using scopix::TSettings;
 

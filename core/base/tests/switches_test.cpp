@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using scopix::ParseSwitches;
 using scopix::Switches;
 

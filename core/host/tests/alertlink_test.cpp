@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace scopix;
+
 namespace {
 QString envPath(const char *name)
 {

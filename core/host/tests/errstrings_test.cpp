@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace scopix;
+
 namespace {
 
 QString writeIni(const QString &name, const QByteArray &bytes)

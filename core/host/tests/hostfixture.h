@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace scopix;
+
 struct JournalEntry
 {
     QString group; // name of the group the handle was registered for

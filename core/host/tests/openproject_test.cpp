@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace mtest;
 using scopix::OpenProject;
 

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using namespace scopix;
+
 namespace {
 
 class PasspServicesTest : public ::testing::Test

@@ -11,6 +11,8 @@
 
 #include <set>
 
+using namespace scopix;
+
 namespace {
 
 struct Answer

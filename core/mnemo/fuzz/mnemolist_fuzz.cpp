@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+using namespace scopix;
+
 namespace {
 
 const QString Mnemos = QStringLiteral("Scopix/Mnemos/");

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+using namespace scopix;
+
 namespace {
 
 const QString KnownClass = QStringLiteral("{11111111-2222-3333-4444-555555555555}");

@@ -15,6 +15,8 @@
 #include <cctype>
 #include <optional>
 
+using namespace scopix;
+
 namespace {
 
 const QString G1 = "1A1A1A1A-0000-0000-0000-000000000001";

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <map>
 
+using namespace scopix;
+
 namespace {
 
 // A mnemo panel with a few object controls, each with an ID and bounds.

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+using namespace scopix;
+
 namespace {
 
 // Adds one step whose element and caption carry its number.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace mtest;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace mtest;
 
 namespace {

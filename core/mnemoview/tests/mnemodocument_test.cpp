@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 // An object that is its stored element: it writes back what it read.

@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace scopix;
+
 namespace mtest {
 
 inline const QUuid TestClassID = sx::Guid("{7E57C1A5-0000-4000-8000-000000000001}");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 // A subscriber that is no control: it notes what each refresh hands it.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace objtest {
 
 // A fresh, empty folder under the test's work folder.

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace scopix;
+
 using namespace mtest;
 
 namespace {

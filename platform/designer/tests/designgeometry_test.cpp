@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace scopix::design;
 
 TEST(DesignGeometry, SnapValueAndStepFloor)

@@ -6,6 +6,8 @@
 
 #include "fuzzsupport.h"
 
+using namespace scopix;
+
 namespace {
 QString g_servers;
 }

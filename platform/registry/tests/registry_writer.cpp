@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+using namespace scopix;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace passpconfig::testing {
 
 inline QString WorkPath(const QString &name)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 // Group 1: analog passports 1, 2, 3, 5 and the discrete passport 7.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using scopix::MessageScript::pushAnswer;
 using scopix::MessageScript::records;
 

@@ -5,6 +5,8 @@
 #include "passpfile.h"
 #include "passpstore.h"
 
+using namespace scopix;
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     scopix::fuzz::Init(argc, argv);

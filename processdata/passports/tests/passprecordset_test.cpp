@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 class RecordSet : public ::testing::Test

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+using namespace scopix;
+
 namespace {
 
 std::unique_ptr<TConnectInfo> makeGroup(int id, std::initializer_list<int> analog = {},

@@ -12,6 +12,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace scopix;
+
 namespace {
 
 constexpr TFileTime Stamp = 133'000'000'000'000'000ULL;

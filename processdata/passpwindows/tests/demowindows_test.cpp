@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 // Texts that do not fit the control showing them.

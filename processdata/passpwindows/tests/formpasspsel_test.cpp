@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 namespace {
 
 class PasspSelTest : public ::testing::Test

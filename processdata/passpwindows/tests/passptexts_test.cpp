@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using Rows = TPasspInfoRows;
 
 void PrintTo(const TPasspTreeColumns &c, std::ostream *os)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace scopix;
+
 inline TAnalogParamInfo *AddAnalog(TConnectInfo &g, int id, const QString &cipher,
                                    const QString &name)
 {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace scopix;
+
 // Alignment: the modes over the layouts the blocks rule tells apart, the
 // command's step and clean-up, and the dialog.
 

@@ -20,6 +20,8 @@
 #include <map>
 #include <optional>
 
+using namespace scopix;
+
 namespace etest {
 
 using mtest::TestGauge;

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace scopix;
+
 class EditItem : public TMnemoItem, public IMOResize
 {
 public:

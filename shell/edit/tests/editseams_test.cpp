@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 
+using namespace scopix;
+
 using namespace etest;
 using namespace scopix::edit;
 

@@ -6,6 +6,8 @@
 
 #include <QMouseEvent>
 
+using namespace scopix;
+
 // The group frame: its rectangle and handles, a handle drag turned into the
 // objects' bounds and one undo step, and the width and height changes.
 

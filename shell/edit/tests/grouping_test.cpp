@@ -2,6 +2,8 @@
 
 #include "qtgtest.h"
 
+using namespace scopix;
+
 // Grouping and ungrouping the selection, each undone to the exact group list.
 
 using namespace etest;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMimeData>
 
+using namespace scopix;
+
 using namespace etest;
 using namespace scopix::edit;
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 // Moves and resizes made in the designer reaching the objects' unscaled
 // bounds and the MoveResize step.
 

@@ -2,6 +2,8 @@
 
 #include "qtgtest.h"
 
+using namespace scopix;
+
 using namespace etest;
 using namespace scopix::edit;
 

@@ -5,6 +5,8 @@
 
 #include <QSpinBox>
 
+using namespace scopix;
+
 // Re-binding the selected objects' main passports: the new heads, the
 // refusals, the steps and their undo.
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 // The selection rules on a root with five objects: a and b form group 1,
 // c and d group 2, e stands alone.
 

@@ -29,6 +29,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace scopix;
+
 namespace mptest {
 
 class TFixtureBase : public QWidget, public TMOControlBase, public IMOProperties

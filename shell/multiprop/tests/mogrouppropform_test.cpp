@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace scopix;
+
 using namespace scopix::multiprop;
 using namespace mptest;
 

@@ -1,6 +1,8 @@
 #include "fixtureobjects.h"
 #include "multipropmodel.h"
 
+using namespace scopix;
+
 using namespace scopix::multiprop;
 using namespace mptest;
 

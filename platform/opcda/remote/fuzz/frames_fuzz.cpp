@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <functional>
 
+using namespace scopix;
+
 using namespace scopix::opcda;
 using namespace scopix::opcda::remote;
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace scopix::opcda::remote;
 using scopix::test::Pump;
 using scopix::test::WaitFor;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scopix;
+
 using namespace scopix::opcda::remote;
 using scopix::test::WaitFor;
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+using namespace scopix;
+
 using namespace scopix::opcda::remote;
 
 namespace {
