@@ -894,8 +894,7 @@ void TMainForm::StartTimerTimer()
     if (m_treeForm)
         m_treeForm->setVisible(m_treeForm->ProjectTreeVisible());
     UpdateProjectTreeAction();
-    raise();
-    activateWindow();
+    BringToFront();
     st.AppStarted = true;
 }
 
@@ -1052,8 +1051,18 @@ void TMainForm::HandleInstanceMessage(int wParam, int lParam, quint32 time)
     if (isMinimized())
         showNormal();
     show();
+    BringToFront();
+}
+
+void TMainForm::BringToFront()
+{
     raise();
     activateWindow();
+    // Without a window manager nothing keeps the floating tool bars above this
+    // window; with one, activating may raise it again: they go last.
+    for (QWidget *w : FloatingToolBarWindows())
+        if (w->isVisible())
+            w->raise();
 }
 
 bool TMainForm::FormCloseQuery()

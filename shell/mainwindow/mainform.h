@@ -264,6 +264,8 @@ private:
     void SetUpBottomDock();
     // The windows of the floating tool bars, for the transparency.
     QList<QWidget *> FloatingToolBarWindows() const;
+    // Raises and activates the main window, its floating tool bars above it.
+    void BringToFront();
     void CreateDesigner();
     // PasteAction and the pop-up's paste item: enabled with object text to paste.
     void PasteActionUpdate();

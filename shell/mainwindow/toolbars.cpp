@@ -14,6 +14,7 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace scopix {
 
@@ -185,7 +186,23 @@ void TToolBarDocking::Float(QToolBar *bar, const QRect &screenRect)
     form->adjustSize();
     form->move(screenRect.topLeft());
     BringFormToDisplay(form);
-    form->setVisible(shown);
+    showForm(form, shown);
+}
+
+void TToolBarDocking::showForm(TQZToolDockForm *form, bool visible)
+{
+    // A window manager keeps a window above its owner only when it was mapped
+    // after the owner; those of the first show come before it is mapped.
+    const QWindow *owner = m_window.windowHandle();
+    if (!visible || (owner && owner->isVisible())) {
+        form->setVisible(visible);
+        return;
+    }
+    QTimer::singleShot(0, form, [form] {
+        QToolBar *bar = form->ToolBar();
+        if (bar->parentWidget() == form && !bar->isHidden())
+            form->show();
+    });
 }
 
 void TToolBarDocking::Dock(QToolBar *bar, std::optional<QPoint> at)
@@ -297,7 +314,7 @@ bool TToolBarDocking::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HideToParent:
         // A floating bar is shown and hidden with its window.
         if (TQZToolDockForm *form = FloatingForm(bar))
-            form->setVisible(event->type() == QEvent::ShowToParent);
+            showForm(form, event->type() == QEvent::ShowToParent);
         break;
     case QEvent::MouseButtonRelease:
         // Qt floats a bar dragged out of the area in a window of its own;

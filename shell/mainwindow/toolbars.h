@@ -101,6 +101,7 @@ protected:
 
 private:
     void floatAfterDrag(QToolBar *bar);
+    void showForm(TQZToolDockForm *form, bool visible);
 
     QMainWindow &m_window;
     QList<QToolBar *> m_bars;

@@ -30,7 +30,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,10 @@ protected:
                                 packages + QStringLiteral("/PhaseHist.bpl")));
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("HOSTWIRING_PROBE"),
                                 packages + QStringLiteral("/HostProbe.bpl")));
+        if (dockingExtension) {
+            ASSERT_TRUE(QFile::copy(qEnvironmentVariable("HOSTWIRING_EXTDOCK"),
+                                    packages + QStringLiteral("/ExtDock.bpl")));
+        }
         ReleaseAllMOBPLs();
         WorkingMOClassList().Clear();
         SetMOPackageFolder(packages);
@@ -224,6 +230,8 @@ protected:
 
     TMnemoItem *itemOf(const QUuid &id) const { return form->CurrentMnemo()->ObjectByID(id); }
 
+    // An extension package that docks a window of its own at opening.
+    bool dockingExtension = false;
     Registry registry;
     TProgramSubsystems subsystems;
     RecordingJournal journal;
@@ -447,6 +455,33 @@ TEST_F(HostWiring, ExtensionWindowDocksThroughTheHostService)
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(form->BottomDock().Panel()->height(), 0);
     delete window;
+}
+
+class HostWiringDockingExtension : public HostWiring
+{
+protected:
+    void SetUp() override
+    {
+        dockingExtension = true;
+        HostWiring::SetUp();
+    }
+};
+
+// Extensions load while the project opens: the site must already answer
+// then, and must close again when the package deletes its window on leaving.
+TEST_F(HostWiringDockingExtension, ExtensionDocksAtOpeningAndItsWindowLeavesAtClosing)
+{
+    TBottomDockSite &site = form->BottomDock();
+    ASSERT_EQ(site.DockedWindows().size(), 1);
+    EXPECT_EQ(site.PageControl()->tabText(0), QStringLiteral("ExtDock окно"));
+    EXPECT_EQ(site.Panel()->height(), Settings().BottomDockSiteHeight);
+    QPointer<QWidget> window = site.DockedWindows().front();
+
+    ASSERT_TRUE(form->CloseProject(false));
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(site.PageControl()->count(), 0);
+    EXPECT_EQ(site.Panel()->height(), 0);
+    EXPECT_FALSE(site.Splitter()->isVisibleTo(form.get()));
 }
 
 TEST_F(HostWiring, PhaseHistRegistersAgainstTheRealHost)

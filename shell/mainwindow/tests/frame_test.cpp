@@ -7,6 +7,7 @@
 #include "projecttreeform.h"
 #include "registry.h"
 #include "settings.h"
+#include "startup.h"
 #include "subsystems.h"
 #include "testsupport.h"
 #include "toolbarbuttons.h"
@@ -15,6 +16,7 @@
 #include "windowplacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // The frame of the main window: tool bars and their placement, the
@@ -437,10 +440,33 @@ TEST_F(FrameTest, FullScreenSavesOnEnteringAndNothingAtClose)
     EXPECT_TRUE(StoredShowCmd().ok());
 }
 
+// Whether the main window was visible when a floating tool-bar window was shown.
+struct ShowOrder : QObject
+{
+    QList<bool> ownerVisible;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *f = qobject_cast<TQZToolDockForm *>(watched)) {
+                const QWindow *owner = f->parentWidget()->windowHandle();
+                ownerVisible << (owner && owner->isVisible());
+            }
+        return false;
+    }
+};
+
 struct StoredBars : FrameTest
 {
+    ShowOrder order;
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // The floating windows show once the main window is mapped.
+        QCoreApplication::processEvents();
+    }
     void BeforeCreate() override
     {
+        qApp->installEventFilter(&order);
         ASSERT_TRUE(
             WriteToolBarPlacement(*registry, "MainToolBar", {true, QRect(-50, -20, 200, 50)}));
         ASSERT_TRUE(
@@ -458,11 +484,38 @@ TEST_F(StoredBars, FirstShowFloatsTheBarsTheOptionsKeepThemShown)
     EXPECT_EQ(Frame().FloatingToolBarForms(), QList<TQZToolDockForm *>{floating});
     EXPECT_EQ(floating->pos(), QPoint(0, 0));
     EXPECT_TRUE(floating->isVisible());
+    // Mapped after the main window, or a window manager keeps it under it.
+    EXPECT_EQ(order.ownerVisible, QList<bool>{true});
     EXPECT_TRUE(Action("MainToolBarAction").isChecked());
     EXPECT_TRUE(Frame().ToolBar("AdjustToolBar")->isHidden()); // run mode
 
     Action("MainToolBarAction").trigger();
     EXPECT_FALSE(floating->isVisible());
+}
+
+// The raises a window gets, in order.
+struct RaiseLog : QObject
+{
+    QList<QObject *> raised;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            raised << watched;
+        return false;
+    }
+};
+
+// Without a window manager nothing keeps the floating bars above the main
+// window: raising it alone (a second start's message) would cover them.
+TEST_F(StoredBars, RaisingTheMainWindowKeepsItsFloatingBarsAboveIt)
+{
+    TQZToolDockForm *floating = Frame().Docking().FloatingForm(Frame().ToolBar("MainToolBar"));
+    ASSERT_TRUE(floating && floating->isVisible());
+    RaiseLog log;
+    form->installEventFilter(&log);
+    floating->installEventFilter(&log);
+    form->HandleInstanceMessage(UniqueMessageParam, UniqueMessageParam, 1);
+    EXPECT_EQ(log.raised, (QList<QObject *>{form.get(), floating}));
 }
 
 struct DockedTree : FrameTest

@@ -3,7 +3,9 @@
 // initialisation fail, $EXTPROBE_<NAME>_KEEPMENU=1 leaves its menu entry
 // behind. Built in variants by compile definitions: PROBE_NOTIFY (notify and
 // deinit entries), PROBE_PROVIDER (alarm provider), PROBE_TREND, PROBE_PLUGIN
-// (a plug-in package: no initialisation entry at all).
+// (a plug-in package: no initialisation entry at all), PROBE_DOCK (docks a
+// labelled window of its own into the host's bottom dock site at
+// initialisation and deletes it at de-initialisation).
 
 #include "extensionabi.h"
 #include "packageabi.h"
@@ -11,6 +13,12 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#ifdef PROBE_DOCK
+#include "sxhostintf.h"
+
+#include <QLabel>
+#include <QPointer>
+#endif
 
 #include <array>
 #include <cstring>
@@ -41,6 +49,30 @@ struct TUnloadMark
 
 #ifndef PROBE_PLUGIN
 QAction *g_menuEntry = nullptr;
+#endif
+
+#ifdef PROBE_DOCK
+// The site may delete it first (the main window closing).
+QPointer<QWidget> g_window;
+
+void DockOwnWindow(TSXControl *Control)
+{
+    auto *sites = queryInterface<ISXDockSites>(Control);
+    ISXDockSite *site = sites ? sites->GetBottomDockSite() : nullptr;
+    if (!site) {
+        Record(QStringLiteral("dock none"));
+        return;
+    }
+    auto *window = new QLabel(Name + QStringLiteral(": окно расширения в нижней панели"));
+    window->setWindowTitle(Name + QStringLiteral(" окно"));
+    window->setAlignment(Qt::AlignCenter);
+    const bool docked = site->DockWindow(window);
+    Record(QStringLiteral("dock %1").arg(docked ? 1 : 0));
+    if (docked)
+        g_window = window;
+    else
+        delete window;
+}
 #endif
 
 #ifdef PROBE_PROVIDER
@@ -80,6 +112,10 @@ SX_PACKAGE_EXPORT bool INITAUTOLOADEDBPL(TSXControl *Control, QMenu *PlugInsMenu
             QObject::connect(g_menuEntry, &QAction::triggered,
                              [] { Record(QStringLiteral("command")); });
         }
+#ifdef PROBE_DOCK
+        if (Control)
+            DockOwnWindow(Control);
+#endif
         return true;
     });
 }
@@ -98,6 +134,10 @@ SX_PACKAGE_EXPORT void DEINITAUTOLOADEDBPL()
         if (Env("KEEPMENU") != "1")
             delete g_menuEntry;
         g_menuEntry = nullptr;
+#ifdef PROBE_DOCK
+        // Its code leaves with the package: the window may not outlive it.
+        delete g_window.data();
+#endif
     });
 }
 #endif
