@@ -143,17 +143,22 @@ TBottomDockSite::TBottomDockSite(BottomDockSiteState &state, QWidget *parent)
         m_state.SplitterMoved(height);
         Apply();
     };
-    const auto clicked = [this](void (BottomDockSiteState::*rule)()) {
-        (m_state.*rule)();
-        Apply();
-        if (onArrange)
-            onArrange();
-    };
-    connect(m_maxMin, &QToolButton::clicked, this,
-            [clicked] { clicked(&BottomDockSiteState::MaxMinClicked); });
-    connect(m_min, &QToolButton::clicked, this,
-            [clicked] { clicked(&BottomDockSiteState::MinClicked); });
+    connect(m_maxMin, &QToolButton::clicked, this, [this] {
+        m_state.MaxMinClicked();
+        ButtonApplied();
+    });
+    connect(m_min, &QToolButton::clicked, this, [this] {
+        m_state.MinClicked();
+        ButtonApplied();
+    });
     Apply();
+}
+
+void TBottomDockSite::ButtonApplied()
+{
+    Apply();
+    if (onArrange)
+        onArrange();
 }
 
 bool TBottomDockSite::DockWindow(QWidget *window)

@@ -88,6 +88,8 @@ protected:
 
 private:
     void PlaceChildren();
+    // After a button changed the height.
+    void ButtonApplied();
 
     BottomDockSiteState &m_state;
     TBottomSplitter *m_splitter;

@@ -32,7 +32,7 @@ const char *const Packages[] = {"PhaseHist.bpl", "SchemeWrap.bpl", "SchemeView.s
 const char *const DemoClasses[] = {"{39B3D45A-A153-4FB1-9747-75F8880D8871}",
                                    "{0E6680F6-E1FC-4C07-9FA4-7A63D239E2F4}"};
 
-T_SXControl *g_host = nullptr;
+scopix::T_SXControl *g_host = nullptr;
 
 [[noreturn]] void Fail(const QString &what)
 {

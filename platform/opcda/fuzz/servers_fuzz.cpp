@@ -6,8 +6,6 @@
 
 #include "fuzzsupport.h"
 
-using namespace scopix;
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     scopix::fuzz::Init(argc, argv);

@@ -6,8 +6,6 @@
 
 #include "fuzzsupport.h"
 
-using namespace scopix;
-
 namespace {
 QString g_servers;
 }

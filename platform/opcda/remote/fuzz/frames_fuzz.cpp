@@ -25,8 +25,6 @@
 #include <cstdlib>
 #include <functional>
 
-using namespace scopix;
-
 using namespace scopix::opcda;
 using namespace scopix::opcda::remote;
 
