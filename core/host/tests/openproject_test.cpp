@@ -41,12 +41,8 @@ class HostProject : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
         OpenProject().Reset();
-        world = std::make_unique<World>(WorkFolder(
-            QStringLiteral("HostProject_") +
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        world = FreshWorld(QStringLiteral("HostProject_"));
         world->env.LoadMark = &OpenProject().LoadMark();
         mnemos = std::make_unique<TMnemoList>(world->env);
         OpenProject().SetMnemos(mnemos.get());

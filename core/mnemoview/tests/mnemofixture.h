@@ -167,7 +167,51 @@ private:
     Log *m_log;
 };
 
-class TestItem : public TMnemoItem
+// The four bounds elements of a saved control, unscaled.
+inline QRectF ReadBounds(const QDomElement &c)
+{
+    const auto num = [&](const char *n) {
+        return sx::ParseReal(mnxml::ChildText(c, QString::fromLatin1(n))).value_or(0);
+    };
+    return QRectF(num("Left"), num("Top"), num("Width"), num("Height"));
+}
+
+// What every placed test object keeps of itself: identity, name and unscaled
+// bounds, saved and read back as the program's objects do.
+class StoredTestItem : public TMnemoItem
+{
+public:
+    QUuid ID() const override { return m_id; }
+    void SetID(const QUuid &id) override { m_id = id; }
+    QString Name() const override { return m_name; }
+    void SetName(const QString &name) override { m_name = name; }
+    QRectF Bounds() const override { return m_bounds; }
+    void SetBounds(const QRectF &b) override { m_bounds = b; }
+
+protected:
+    // A Control element of classID holding the ID and the name.
+    QDomElement NewControlElement(QDomElement parent, const QUuid &classID) const
+    {
+        QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
+        c.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(classID));
+        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(m_id));
+        mnxml::AppendText(c, QStringLiteral("Name"), m_name);
+        return c;
+    }
+    void LoadIdentity(const QDomElement &c, bool readIDAndName)
+    {
+        if (readIDAndName) {
+            m_id = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
+            m_name = mnxml::ChildText(c, QStringLiteral("Name"));
+        }
+    }
+
+    QUuid m_id = QUuid::createUuid();
+    QString m_name;
+    QRectF m_bounds;
+};
+
+class TestItem : public StoredTestItem
 {
 public:
     TestItem(std::unique_ptr<TestGauge> control, int *released)
@@ -191,12 +235,6 @@ public:
     QWidget *Control() const override { return m_control.get(); }
     TestGauge *Gauge() const { return m_control.get(); }
     const TMOInterfaces &Intf() const override { return m_intf; }
-    QUuid ID() const override { return m_id; }
-    void SetID(const QUuid &id) override { m_id = id; }
-    QString Name() const override { return m_name; }
-    void SetName(const QString &name) override { m_name = name; }
-    QRectF Bounds() const override { return m_bounds; }
-    void SetBounds(const QRectF &b) override { m_bounds = b; }
     void SetScale(double scale) override
     {
         if (scale <= 0)
@@ -206,27 +244,17 @@ public:
     }
     bool SaveToXML(QDomElement parent) override
     {
-        QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
-        c.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(TestClassID));
-        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(m_id));
-        mnxml::AppendText(c, QStringLiteral("Name"), m_name);
-        parent.appendChild(c);
+        parent.appendChild(NewControlElement(parent, TestClassID));
         return true;
     }
     void LoadFromXML(const QDomElement &c, bool readIDAndName) override
     {
-        if (readIDAndName) {
-            m_id = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
-            m_name = mnxml::ChildText(c, QStringLiteral("Name"));
-        }
+        LoadIdentity(c, readIDAndName);
     }
 
 private:
     std::unique_ptr<TestGauge> m_control;
     TMOInterfaces m_intf;
-    QUuid m_id = QUuid::createUuid();
-    QString m_name;
-    QRectF m_bounds;
     int *m_released;
 };
 
@@ -253,14 +281,11 @@ public:
             std::make_unique<TestGauge>(name, behaviours[name], log), nullptr);
         item->SetName(name);
         item->SetID(sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid()));
-        const auto num = [&](const char *n) {
-            return sx::ParseReal(mnxml::ChildText(c, QString::fromLatin1(n))).value_or(0);
-        };
-        item->SetBounds(QRectF(num("Left"), num("Top"), num("Width"), num("Height")));
+        item->SetBounds(ReadBounds(c));
         const double scale = mnemo.Scale() > 0 ? mnemo.Scale() : 1;
         item->Control()->setParent(&mnemo);
-        item->Control()->move(sx::RoundHalfEven(num("Left") * scale),
-                              sx::RoundHalfEven(num("Top") * scale));
+        item->Control()->move(sx::RoundHalfEven(item->Bounds().left() * scale),
+                              sx::RoundHalfEven(item->Bounds().top() * scale));
         item->SetScale(scale);
         item->Control()->show();
         made.push_back(item.get());
@@ -432,13 +457,14 @@ inline QString WorkFolder(const QString &name)
     return qEnvironmentVariable("SCOPIX_TEST_WORK", QDir::tempPath()) + QLatin1Char('/') + name;
 }
 
-// A world for the running test in a folder of its name, with no message box
-// recorded and the default settings.
-inline std::unique_ptr<World> FreshWorld()
+// A world for the running test in a folder of its name after prefix, with no
+// message box recorded and the default settings.
+inline std::unique_ptr<World> FreshWorld(const QString &prefix = {})
 {
     scopix::MessageScript::clear();
     scopix::Settings() = scopix::TSettings();
     return std::make_unique<World>(WorkFolder(
+        prefix +
         QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
 }
 

@@ -5,6 +5,7 @@
 // own selection and clipboard, and a loaded mnemo in adjust mode.
 
 #include "editcommands.h"
+#include "listselection.h"
 #include "messages.h"
 #include "mnemofixture.h"
 #include "settings.h"
@@ -154,50 +155,6 @@ public:
     }
 };
 
-// The designer's selection as a plain ordered list.
-class ListSelection : public scopix::edit::TEditSelection
-{
-public:
-    QList<QWidget *> Controls() const override
-    {
-        QList<QWidget *> out;
-        for (const auto &p : items)
-            if (p)
-                out << p;
-        return out;
-    }
-    void BeginUpdate() override { ++depth; }
-    void EndUpdate() override
-    {
-        if (--depth == 0)
-            ++changes;
-    }
-    void Clear() override { items.clear(); }
-    void Select(QWidget *c) override
-    {
-        if (!Controls().contains(c))
-            items << c;
-    }
-    void Deselect(QWidget *c) override
-    {
-        deselected << c->objectName(); // still alive here
-        items.removeAll(c);
-    }
-    void SelectAll() override
-    {
-        items.clear();
-        if (all)
-            for (TMnemoItem *i : scopix::edit::ZOrderOf(*all))
-                items << i->Control();
-    }
-
-    QList<QPointer<QWidget>> items;
-    TMnemo *all = nullptr;
-    int depth = 0;
-    int changes = 0;
-    QStringList deselected;
-};
-
 class MemoryClipboard : public scopix::edit::TTextClipboard
 {
 public:
@@ -308,11 +265,7 @@ protected:
     void SetUp() override
     {
         scopix::MessageScript::enable();
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
-        world = std::make_unique<mtest::World>(mtest::WorkFolder(
-            QStringLiteral("edit_") +
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        world = mtest::FreshWorld(QStringLiteral("edit_"));
         world->env.Factory = &factory;
         factory.log = &world->log;
         host.classes[ProbeClass] = {ProbeClass, QStringLiteral("Проба"), QStringLiteral("TProbe"),

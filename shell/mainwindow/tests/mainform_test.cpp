@@ -695,6 +695,22 @@ struct ModeTest : MainFormTest
         subs.Take();
     }
     void Switch() { form->AdjustModeActionExecute(); }
+    // Adjust mode on a mnemo larger than the window at its least size: both
+    // bars scroll once their maxima reach at least the given values.
+    void ShowLargerThanTheWindow(QPoint reach)
+    {
+        Switch();
+        form->CurrentMnemo()->resize(1500, 1200);
+        form->setWindowState(Qt::WindowNoState); // the first start is maximised
+        form->resize(200, 150);
+        form->show();
+        ASSERT_TRUE(test::WaitFor(
+            [&] {
+                return form->ScrollBox()->horizontalScrollBar()->maximum() >= reach.x() &&
+                       form->ScrollBox()->verticalScrollBar()->maximum() >= reach.y();
+            },
+            2000));
+    }
     TTreeNode *Node(const QString &name)
     {
         for (TTreeNode *n : form->Tree().ShownNodes())
@@ -910,14 +926,7 @@ TEST_F(ModeTest, MovesRecordOneStepButNotAfterADialog)
 
 TEST_F(ModeTest, KeysTakenFromTheDesigner)
 {
-    Switch();
-    // Larger than the window at its least size: both bars scroll.
-    form->CurrentMnemo()->resize(1500, 1200);
-    form->setWindowState(Qt::WindowNoState); // the first start is maximised
-    form->resize(200, 150);
-    form->show();
-    ASSERT_TRUE(test::WaitFor(
-        [&] { return form->ScrollBox()->horizontalScrollBar()->maximum() > 0; }, 2000));
+    ShowLargerThanTheWindow({1, 0});
     QScrollBar *h = form->ScrollBox()->horizontalScrollBar();
     QScrollBar *v = form->ScrollBox()->verticalScrollBar();
     h->setValue(50);
@@ -1189,14 +1198,7 @@ struct InsertTest : ModeTest
     }
     void ShowScrolled()
     {
-        Switch();
-        // Larger than the window at its least size: both bars scroll.
-        form->CurrentMnemo()->resize(1500, 1200);
-        form->setWindowState(Qt::WindowNoState); // the first start is maximised
-        form->resize(200, 150);
-        form->show();
-        ASSERT_TRUE(test::WaitFor(
-            [&] { return form->ScrollBox()->verticalScrollBar()->maximum() >= scroll.y(); }, 2000));
+        ShowLargerThanTheWindow({0, scroll.y()});
         form->ScrollBox()->horizontalScrollBar()->setValue(scroll.x());
         form->ScrollBox()->verticalScrollBar()->setValue(scroll.y());
         elsewhere.show();

@@ -6,6 +6,7 @@
 // dialogs and an edit host over a loaded mnemo in adjust mode.
 
 #include "editseams.h"
+#include "listselection.h"
 #include "messages.h"
 #include "mnemofile.h"
 #include "mnemofixture.h"
@@ -157,7 +158,7 @@ inline const QUuid ClassBare = sx::Guid("{3A000000-0000-4000-8000-0000000000BA}"
 
 // A placed fixture object; its element carries its bounds and its published
 // properties through the stored-property codec.
-class FixtureItem : public TMnemoItem
+class FixtureItem : public mtest::StoredTestItem
 {
 public:
     FixtureItem(std::unique_ptr<QWidget> control, QUuid cls, TMnemo &mnemo)
@@ -169,12 +170,6 @@ public:
     QWidget *Control() const override { return m_control.get(); }
     TFixtureBase *Fixture() const { return dynamic_cast<TFixtureBase *>(m_control.get()); }
     const TMOInterfaces &Intf() const override { return m_intf; }
-    QUuid ID() const override { return m_id; }
-    void SetID(const QUuid &id) override { m_id = id; }
-    QString Name() const override { return m_name; }
-    void SetName(const QString &name) override { m_name = name; }
-    QRectF Bounds() const override { return m_bounds; }
-    void SetBounds(const QRectF &b) override { m_bounds = b; }
     void SetScale(double scale) override
     {
         if (scale <= 0)
@@ -186,10 +181,7 @@ public:
     }
     bool SaveToXML(QDomElement parent) override
     {
-        QDomElement c = parent.ownerDocument().createElement(QStringLiteral("Control"));
-        c.setAttribute(QStringLiteral("ClassID"), sx::GuidToString(m_class));
-        mnxml::AppendText(c, QStringLiteral("ID"), sx::GuidToString(m_id));
-        mnxml::AppendText(c, QStringLiteral("Name"), m_name);
+        QDomElement c = NewControlElement(parent, m_class);
         mnxml::AppendText(c, QStringLiteral("Left"), sx::FormatReal(m_bounds.left()));
         mnxml::AppendText(c, QStringLiteral("Top"), sx::FormatReal(m_bounds.top()));
         mnxml::AppendText(c, QStringLiteral("Width"), sx::FormatReal(m_bounds.width()));
@@ -203,14 +195,8 @@ public:
     }
     void LoadFromXML(const QDomElement &c, bool readIDAndName) override
     {
-        if (readIDAndName) {
-            m_id = sx::ParseGuid(mnxml::ChildText(c, QStringLiteral("ID"))).value_or(QUuid());
-            m_name = mnxml::ChildText(c, QStringLiteral("Name"));
-        }
-        const auto num = [&](const char *n) {
-            return sx::ParseReal(mnxml::ChildText(c, QString::fromLatin1(n))).value_or(0);
-        };
-        m_bounds = QRectF(num("Left"), num("Top"), num("Width"), num("Height"));
+        LoadIdentity(c, readIDAndName);
+        m_bounds = mtest::ReadBounds(c);
         if (TFixtureBase *f = Fixture()) {
             const QStringList names = f->PublishedNames();
             for (QDomElement e =
@@ -229,9 +215,6 @@ private:
     TMOInterfaces m_intf;
     QUuid m_class;
     TMnemo &m_mnemo;
-    QUuid m_id = QUuid::createUuid();
-    QString m_name;
-    QRectF m_bounds;
 };
 
 class FixtureFactory : public TMnemoObjectFactory
@@ -261,26 +244,11 @@ public:
     }
 };
 
-// The designer's selection as a plain ordered list.
-class ListSelection : public scopix::edit::TNullEditSelection
-{
-public:
-    QList<QWidget *> Controls() const override
-    {
-        QList<QWidget *> out;
-        for (const auto &p : items)
-            if (p)
-                out << p;
-        return out;
-    }
-    QList<QPointer<QWidget>> items;
-};
-
 class EditHost : public scopix::edit::TNullEditHost
 {
 public:
     TMnemo *mnemo = nullptr;
-    ListSelection selection;
+    etest::ListSelection selection;
     QStringList log;
 
     TMnemo *CurrentMnemo() const override { return mnemo; }
@@ -391,8 +359,6 @@ protected:
     void SetUp() override
     {
         scopix::MessageScript::enable();
-        scopix::MessageScript::clear();
-        scopix::Settings() = scopix::TSettings();
         auto &classes = scopix::WorkingMOClassList();
         classes.Clear();
         classes.AddClass(ClassA, &TFixtureA::staticMetaObject, QStringLiteral("mptest::TFixtureA"),
@@ -402,9 +368,7 @@ protected:
         classes.AddClass(ClassBare, &TFixtureBare::staticMetaObject,
                          QStringLiteral("mptest::TFixtureBare"), QStringLiteral("Голый"), {}, {},
                          {}, QStringLiteral("Bare.bpl"), true);
-        world = std::make_unique<mtest::World>(mtest::WorkFolder(
-            QStringLiteral("multiprop_") +
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        world = mtest::FreshWorld(QStringLiteral("multiprop_"));
         world->env.Factory = &factory;
         services.Edit = &host;
         services.Colors = &dialogs;
