@@ -425,6 +425,18 @@ public:
     }
 
     std::unique_ptr<TMnemo> MakeMnemo(const QUuid &id) { return std::make_unique<TMnemo>(id, env); }
+    // The mnemo made current, shown and switched to adjust mode at zoom.
+    std::unique_ptr<TMnemo> AdjustedMnemo(const QUuid &id, double zoom = 1.0)
+    {
+        auto mnemo = MakeMnemo(id);
+        shell.current = mnemo.get();
+        shell.adjust = true;
+        EXPECT_TRUE(mnemo->ShowMnemo());
+        EXPECT_TRUE(mnemo->SetAdjustMode(true));
+        if (zoom != 1.0)
+            mnemo->SetScale(zoom);
+        return mnemo;
+    }
 
     // The group's tick, as its timer would run it.
     void Poll(int handle)

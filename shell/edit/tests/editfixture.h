@@ -294,13 +294,7 @@ protected:
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(text);
         f.close();
-        mnemo = world->MakeMnemo(MnemoID);
-        world->shell.current = mnemo.get();
-        world->shell.adjust = true;
-        EXPECT_TRUE(mnemo->ShowMnemo());
-        EXPECT_TRUE(mnemo->SetAdjustMode(true));
-        if (zoom != 1.0)
-            mnemo->SetScale(zoom);
+        mnemo = world->AdjustedMnemo(MnemoID, zoom);
         host.mnemo = mnemo.get();
         host.selection.all = mnemo.get();
         if (group && mnemo->ObjectCount() >= 2) {

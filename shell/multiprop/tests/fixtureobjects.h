@@ -402,13 +402,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(xml.toUtf8());
         f.close();
-        mnemo = world->MakeMnemo(MnemoID);
-        world->shell.current = mnemo.get();
-        world->shell.adjust = true;
-        EXPECT_TRUE(mnemo->ShowMnemo());
-        EXPECT_TRUE(mnemo->SetAdjustMode(true));
-        if (zoom != 1.0)
-            mnemo->SetScale(zoom);
+        mnemo = world->AdjustedMnemo(MnemoID, zoom);
         host.mnemo = mnemo.get();
         return *mnemo;
     }
