@@ -1,7 +1,8 @@
 // Call-up of a mnemo of real PhaseHist objects through the program's own
 // loader (load, show, first values, first paint) at 200, 2 000 and 20 000
-// objects, against the bare parse of the same file, with the memory the
-// mnemo holds per object; and the program at rest with such a mnemo up.
+// objects, against the bare parse of the same file (ratio_to_parse pairs
+// every call-up with a parse of its own), with the memory the mnemo holds
+// per object; and the program at rest with such a mnemo up.
 
 #include "mnemobind.h"
 #include "mnemofile.h"
@@ -219,22 +220,37 @@ std::size_t HeapBytes()
     return m.uordblks + m.hblkhd;
 }
 
+// Every timed step starts from the heap of a program at rest, which has
+// given its free pages back: what a step finds left over by the one before
+// (reused pages or pieces still to merge) would otherwise swing its time.
+void FromRestingHeap(benchmark::State &state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
+// Reading and parsing the file, and freeing the tree.
+bool ParseOnce(const QString &path)
+{
+    QFile f(path);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return false;
+    benchmark::DoNotOptimize(doc.documentElement().firstChild());
+    return true;
+}
+
 // Reading and parsing the file, nothing else.
 void BM_ParseMnemoFile(benchmark::State &state)
 {
     const QString &path = FileFor(int(state.range(0)));
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("no file");
+        FromRestingHeap(state);
+        if (!ParseOnce(path)) {
+            state.SkipWithError("no file or parse failed");
             break;
         }
-        QDomDocument doc;
-        if (!doc.setContent(&f)) {
-            state.SkipWithError("parse failed");
-            break;
-        }
-        benchmark::DoNotOptimize(doc.documentElement().firstChild());
     }
     state.counters["file_kb"] = double(QFile(path).size()) / 1024;
 }
@@ -332,16 +348,36 @@ void BM_CallUpMnemo(benchmark::State &state)
     const double held = double(ResidentBytes()) - double(rss0);
     const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
     c.close();
+    // The bare parse beside every call-up, so that a slow spell of the
+    // machine falls on both sides of the ratio.
+    const QString &path = FileFor(objects);
+    double parseNs = 0, callUpNs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        QElapsedTimer t;
+        t.start();
+        if (!ParseOnce(path)) {
+            state.SkipWithError("no file or parse failed");
+            break;
+        }
+        parseNs += double(t.nsecsElapsed());
+        malloc_trim(0);
+        state.ResumeTiming();
+        t.start();
         if (!c.run(objects)) {
             state.SkipWithError("mnemo did not load");
             break;
         }
+        callUpNs += double(t.nsecsElapsed());
         state.PauseTiming();
         c.close();
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;
+    state.counters["parse_ms"] =
+        parseNs / 1e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ratio_to_parse"] = parseNs > 0 ? callUpNs / parseNs : 0;
     state.counters["rss_kb_per_object"] = rss / 1024 / objects;
     state.counters["rss_settled_kb_per_object"] = held / 1024 / objects;
     state.counters["heap_kb_per_object"] = heap / 1024 / objects;

@@ -226,7 +226,8 @@ void TMnemoFile::ReadHeader(const QDomElement &root, const QString &fileName, TM
                          fileName);
 }
 
-bool TMnemoFile::LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemoObjectHost &host)
+bool TMnemoFile::LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemoObjectHost &host,
+                           QDomDocument *parsed)
 {
     host.ShowStatus(QStringLiteral("XML..."));
     data.KeptControls.clear();
@@ -236,6 +237,8 @@ bool TMnemoFile::LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemo
         if (!QFileInfo::exists(fileName))
             throw TMnemoError(QStringLiteral("Не найден файл \"%1\"").arg(fileName));
         const QDomDocument doc = mnxml::ReadDocument(fileName);
+        if (parsed)
+            *parsed = doc;
         const QDomElement root = doc.documentElement();
         ReadHeader(root, fileName, data);
 

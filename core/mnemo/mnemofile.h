@@ -100,8 +100,12 @@ class TMnemoFile
 public:
     // Header, passport list, objects and groups. Every failure becomes a line in
     // data.LoadErrors; False when the file, its XML, header or passport list
-    // could not be read (what was read stays in data).
-    static bool LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemoObjectHost &host);
+    // could not be read (what was read stays in data). With parsed, the parsed
+    // file is handed over instead of freed: freeing a large tree costs about a
+    // tenth of building it, and its freed pieces slow the allocations that
+    // follow, so a caller that shows the mnemo drops it once the mnemo is up.
+    static bool LoadMnemo(const QString &fileName, TMnemoFileData &data, TMnemoObjectHost &host,
+                          QDomDocument *parsed = nullptr);
     // Header and passport list only; no messages.
     static bool LoadHeader(const QString &fileName, TMnemoFileData &data);
     // The whole file, after copying the old one to ".~xml". LastEditTime becomes

@@ -88,11 +88,14 @@ TMnemo::TMnemo(const QUuid &id, TMnemoEnv env, QWidget *parent)
     hide();
     installEventFilter(this);
     watchGeometry();
-#ifdef __GLIBC__
     m_trimMemory.setSingleShot(true);
     m_trimMemory.setInterval(MemoryTrimDelay);
-    connect(&m_trimMemory, &QTimer::timeout, [] { malloc_trim(0); });
+    connect(&m_trimMemory, &QTimer::timeout, this, [this] {
+        m_doc.ReleaseParsedFile();
+#ifdef __GLIBC__
+        malloc_trim(0);
 #endif
+    });
     m_polling.onNormalData = [this] {
         for (int i = 0; i < m_doc.Data().Groups.count(); ++i)
             sx::Guarded([&] { UpdateMOGroupVisibility(*m_doc.Data().Groups.GetItem(i), this); });
@@ -326,12 +329,10 @@ bool TMnemo::ShowMnemo(bool hidden)
                 const QScopedValueRollback<bool> loading(m_fileLoading, true);
                 read = m_doc.Load();
             }
-#ifdef __GLIBC__
-            // The parsed file is gone, but the allocator keeps its pages (as
-            // much again as the mnemo holds); they go back once the mnemo is
-            // up, out of the call-up's way.
+            // The parsed file goes once the mnemo is up, out of the call-up's
+            // way, and the allocator gives its pages (as much again as the
+            // mnemo holds) back to the system then.
             m_trimMemory.start();
-#endif
             if (!read)
                 throw TMnemoError(QString()); // its lines are in the load errors already
             bindGroups();
@@ -471,6 +472,7 @@ void TMnemo::UnloadMnemo()
     releasePolling();
     m_doc.Data().LoadErrors.clear();
     m_doc.Data().KeptControls.clear();
+    m_doc.ReleaseParsedFile();
     // Stale steps would bring back objects whose IDs a reload hands out again.
     m_doc.UndoList().Clear();
     m_doc.SetModified(false);

@@ -26,7 +26,8 @@ namespace scopix {
 
 class TPollingGroupList;
 
-// How long after a mnemo file is read the freed memory goes back to the system.
+// How long after a mnemo file is read its parsed tree is freed and the freed
+// memory goes back to the system.
 constexpr int MemoryTrimDelay = 1000;
 
 // Which mnemo of a project is reading its objects right now: set for the

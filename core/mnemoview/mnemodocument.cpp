@@ -66,7 +66,8 @@ void TMnemoDocument::ClearObjects()
 
 bool TMnemoDocument::Load()
 {
-    return TMnemoFile::LoadMnemo(m_fileName, m_data, *this);
+    ReleaseParsedFile();
+    return TMnemoFile::LoadMnemo(m_fileName, m_data, *this, &m_parsed);
 }
 
 bool TMnemoDocument::Save()

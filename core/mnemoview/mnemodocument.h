@@ -50,9 +50,12 @@ public:
     void ClearObjects();
 
     // Reading and writing the whole file; the failures are in the load errors
-    // or shown as the file format says.
+    // or shown as the file format says. The parsed file of the last load is
+    // held until ReleaseParsedFile.
     bool Load();
     bool Save();
+    void ReleaseParsedFile() { m_parsed = QDomDocument(); }
+    bool HoldsParsedFile() const { return !m_parsed.isNull(); }
 
     // What the document cannot do alone, given by the panel: making one object
     // from its element (and appending it through AddObject), the status line,
@@ -75,6 +78,7 @@ public:
 private:
     QString m_fileName;
     TMnemoFileData m_data;
+    QDomDocument m_parsed;
     TUndoList m_undo;
     std::vector<std::unique_ptr<TMnemoItem>> m_items;
     std::unordered_map<const QWidget *, TMnemoItem *> m_byControl;

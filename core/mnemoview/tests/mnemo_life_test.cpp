@@ -5,6 +5,10 @@
 
 #include "qtgtest.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include <gtest/gtest.h>
 
 using namespace scopix;
@@ -302,6 +306,26 @@ TEST_F(MnemoLife, UnloadFreesObjectsPollingAndTheUndoList)
     EXPECT_FALSE(m.RefreshTimerActive());
     EXPECT_FALSE(m.Modified());
     EXPECT_EQ(m.UndoList().count(), 0);
+}
+
+// The parsed file outlives the call-up and goes with the memory trim, or
+// with the objects when the mnemo is unloaded first.
+TEST_F(MnemoLife, ParsedFileIsFreedAfterTheCallUpOrOnUnload)
+{
+    TMnemo &m = Shown({{QStringLiteral("A")}});
+    EXPECT_TRUE(m.Document().HoldsParsedFile());
+    QElapsedTimer waited;
+    waited.start();
+    while (m.Document().HoldsParsedFile() && waited.elapsed() < 10 * MemoryTrimDelay)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(m.Document().HoldsParsedFile());
+    EXPECT_GE(waited.elapsed(), MemoryTrimDelay / 2);
+
+    m.UnloadMnemo();
+    ASSERT_TRUE(m.ShowMnemo());
+    ASSERT_TRUE(m.Document().HoldsParsedFile());
+    m.UnloadMnemo();
+    EXPECT_FALSE(m.Document().HoldsParsedFile());
 }
 
 TEST_F(MnemoLife, PassportListKeepsHeadsThatDifferOnlyInTheGroup)
