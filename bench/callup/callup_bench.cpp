@@ -346,6 +346,7 @@ void BM_CallUpMnemo(benchmark::State &state)
     QTimer::singleShot(MemoryTrimDelay + 200, &settle, &QEventLoop::quit);
     settle.exec();
     const double held = double(ResidentBytes()) - double(rss0);
+    const double heapHeld = double(HeapBytes()) - double(heap0);
     const double buffer = double(c.mnemo->BackBuffer().sizeInBytes());
     c.close();
     // The bare parse beside every call-up, so that a slow spell of the
@@ -380,7 +381,9 @@ void BM_CallUpMnemo(benchmark::State &state)
     state.counters["ratio_to_parse"] = parseNs > 0 ? callUpNs / parseNs : 0;
     state.counters["rss_kb_per_object"] = rss / 1024 / objects;
     state.counters["rss_settled_kb_per_object"] = held / 1024 / objects;
+    // At the first paint the parsed file is still held; it goes with the trim.
     state.counters["heap_kb_per_object"] = heap / 1024 / objects;
+    state.counters["heap_settled_kb_per_object"] = heapHeld / 1024 / objects;
     // The mnemo-sized background buffer's share of it.
     state.counters["buffer_kb_per_object"] = buffer / 1024 / objects;
 }

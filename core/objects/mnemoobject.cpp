@@ -78,15 +78,18 @@ QUuid NewObjectID()
 TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
     : ID(NewObjectID()), m_owner(Owner)
 {
-    const QString failed =
-        QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName);
+    // Built only on failure: a mnemo makes thousands of objects.
+    const auto failed = [&Class] {
+        return TMnemoObjectError(
+            QStringLiteral("Не удалось создать объект класса %1").arg(Class.ClassName));
+    };
     try {
         m_control = CreateMOControl(Class.ClassRef, Owner ? Owner->ObjectsParent() : nullptr);
     } catch (...) {
-        throw TMnemoObjectError(failed);
+        throw failed();
     }
     if (!m_control)
-        throw TMnemoObjectError(failed);
+        throw failed();
     m_className = QString::fromLatin1(m_control->metaObject()->className());
     m_control->setProperty(TagProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     try {
@@ -101,7 +104,7 @@ TMnemoObject::TMnemoObject(TMOClass &Class, TMnemoObjectOwner *Owner)
         // on the mnemo with a tag pointing here. The caller keeps the package use.
         ClearInterfaces();
         delete m_control.data();
-        throw TMnemoObjectError(failed);
+        throw failed();
     }
 }
 
