@@ -53,7 +53,12 @@ bool IsFont(const QMetaProperty &p)
 
 QObject *ObjectValue(const QMetaProperty &p, const QObject *obj)
 {
-    return qvariant_cast<QObject *>(p.read(obj));
+    const QVariant v = p.read(obj);
+    // A pointer to a QObject type reads as one without the conversion lookup,
+    // as Qt's own conversion does; every passport head of a file comes here.
+    if (v.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return *static_cast<QObject *const *>(v.constData());
+    return qvariant_cast<QObject *>(v);
 }
 
 TPasspHeadObject *PasspHeadValue(const QMetaProperty &p, const QObject *obj)
