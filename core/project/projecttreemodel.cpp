@@ -81,6 +81,19 @@ void TProjectTreeModel::AddMnemo(int parent, const TMnemoListEntry &entry)
 }
 
 namespace {
+int IndexIn(const QList<TTreeNode *> &nodes, const TTreeNode *node)
+{
+    return int(nodes.indexOf(const_cast<TTreeNode *>(node)));
+}
+
+TTreeNode *FirstMnemoIn(const QList<TTreeNode *> &nodes, const QUuid &id)
+{
+    for (TTreeNode *n : nodes)
+        if (n->IsMnemo() && n->entry.ID == id)
+            return n;
+    return nullptr;
+}
+
 void Collect(TTreeNode *node, QList<TTreeNode *> &out)
 {
     out.append(node);
@@ -105,15 +118,12 @@ TTreeNode *TProjectTreeModel::WholeNodeAt(int index) const
 
 int TProjectTreeModel::WholeIndexOf(const TTreeNode *node) const
 {
-    return int(WholeNodes().indexOf(const_cast<TTreeNode *>(node)));
+    return IndexIn(WholeNodes(), node);
 }
 
 TTreeNode *TProjectTreeModel::FindMnemo(const QUuid &id) const
 {
-    for (TTreeNode *n : WholeNodes())
-        if (n->IsMnemo() && n->entry.ID == id)
-            return n;
-    return nullptr;
+    return FirstMnemoIn(WholeNodes(), id);
 }
 
 int TProjectTreeModel::CountMnemos(const TTreeNode *node)
@@ -194,15 +204,12 @@ QList<TTreeNode *> TProjectTreeModel::ShownNodes() const
 
 int TProjectTreeModel::ShownIndexOf(const TTreeNode *node) const
 {
-    return int(ShownNodes().indexOf(const_cast<TTreeNode *>(node)));
+    return IndexIn(ShownNodes(), node);
 }
 
 TTreeNode *TProjectTreeModel::FirstShownMnemo(const QUuid &id) const
 {
-    for (TTreeNode *n : ShownNodes())
-        if (n->IsMnemo() && n->entry.ID == id)
-            return n;
-    return nullptr;
+    return FirstMnemoIn(ShownNodes(), id);
 }
 
 TNodeImages TProjectTreeModel::Images(const TTreeNode *node) const

@@ -273,7 +273,7 @@ struct FrameTest : ::testing::Test
         registry = std::make_unique<Registry>();
         BeforeCreate();
         form = std::make_unique<TMainForm>(*registry, subs);
-        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
+        ASSERT_TRUE(test::WaitForStart());
         MessageScript::clear();
     }
     virtual void BeforeCreate() {}

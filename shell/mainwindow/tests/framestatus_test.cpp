@@ -176,7 +176,7 @@ struct StatusFrameTest : ::testing::Test
         test::FreshShell();
         registry = std::make_unique<Registry>();
         form = std::make_unique<TMainForm>(*registry, subs);
-        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
+        ASSERT_TRUE(test::WaitForStart());
     }
     void TearDown() override { form.reset(); }
 

@@ -9,6 +9,7 @@
 #include "openproject.h"
 #include "settings.h"
 #include "startup.h"
+#include "testsupport.h"
 
 #include <QFile>
 
@@ -26,6 +27,12 @@ inline void FreshShell()
     if (!Process().viewSettings)
         CreateSharedObjects();
     QFile::remove(qEnvironmentVariable("SCOPIX_REGISTRY"));
+}
+
+// The main window's start step has run.
+inline bool WaitForStart()
+{
+    return WaitFor([] { return ShellState().AppStarted; }, 5000);
 }
 
 } // namespace scopix::test

@@ -168,7 +168,7 @@ struct MainFormTest : ::testing::Test
         BeforeStart();
         // The start timer runs first, as in the program: no argument, no
         // default, so it goes on without a project.
-        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
+        ASSERT_TRUE(test::WaitForStart());
         subs.Take();
         MessageScript::clear();
     }

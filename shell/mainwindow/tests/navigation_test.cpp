@@ -97,7 +97,7 @@ struct Navigation : ::testing::Test
         for (const FixtureMnemo &n : NavMnemos)
             ASSERT_TRUE(WriteBytes(mnemos + n.id + ".xml", FixtureMnemoFile(n)));
         form = std::make_unique<TMainForm>(*registry, subs);
-        ASSERT_TRUE(test::WaitFor([] { return ShellState().AppStarted; }, 5000));
+        ASSERT_TRUE(test::WaitForStart());
         MessageScript::clear();
     }
 
